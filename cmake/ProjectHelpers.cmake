@@ -1,0 +1,16 @@
+include(GoogleTest)
+
+# project_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])
+# One test executable per folder keeps link times short; ctest sees every case.
+function(project_add_gtest)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(labels cpp ${ARG_LABELS})
+  gtest_discover_tests(${ARG_NAME}
+    PROPERTIES LABELS "${labels}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a plain build with warnings as errors
+# runs the whole suite (C++ and node), then an AddressSanitizer and
+# UndefinedBehaviorSanitizer build runs the C++ tests again, and a
+# ThreadSanitizer build runs the tests labelled for it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup-debian.sh
+jobs=$(nproc)
+
+scripts/build.sh build -DWERROR=ON
+ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+scripts/build.sh build-asan -DWERROR=ON -DSANITIZE=address,undefined
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L cpp
+
+scripts/build.sh build-tsan -DWERROR=ON -DSANITIZE=thread
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L tsan --no-tests=ignore

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/json/error.hpp"
+#include "support/json/number.hpp"
+#include "support/json/value.hpp"
+#include "support/result.hpp"
+
+namespace support::json {
+
+template <class T>
+using ReadResult = support::Result<T, Error>;
+
+// A pull reader over one JSON text, with the behaviour users see in request
+// errors: the exact messages, the position rules and the nesting limit.
+//
+// Positions. `error()` reports the place of the last byte consumed (the line
+// is 1 + the line feeds before it, the column the bytes since the last line
+// feed); `peek_error()` the place of the next, unconsumed byte. A syntax error
+// is raised at the offending byte; a data error (a value that does not fit)
+// carries no position until `fix_position()` gives it the place of the bytes
+// consumed so far, so a wrong value is reported at the last byte of its token
+// and a missing field at the closing brace.
+//
+// Compound values. Callers that read records walk objects and arrays with
+// `begin_compound`, `next_key`/`parse_object_colon` or `next_element`, then
+// `finish_compound`, which consumes the closing bracket before a body failure
+// receives its position, and restores the nesting depth.
+class Reader {
+ public:
+  static constexpr int kDepthLimit = 128;
+
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  // --- position and errors -------------------------------------------------
+  std::size_t offset() const { return index_; }
+  Error error(ErrorCode code) const;
+  Error peek_error(ErrorCode code) const;
+  Error fix_position(Error err) const;
+
+  // --- bytes ----------------------------------------------------------------
+  // Skips blanks, tabs, line feeds and carriage returns; gives the next byte.
+  std::optional<unsigned char> parse_whitespace();
+  std::optional<unsigned char> peek() const;
+  void eat_char() { ++index_; }
+
+  // Fails with "trailing characters" unless only whitespace is left.
+  ReadResult<void> end();
+
+  // --- scalars ----------------------------------------------------------------
+  // Each reads one value of its JSON type, or fails: a value of another type
+  // gives "invalid type: {found}, expected {expected}" at that value.
+  ReadResult<std::string> read_string(std::string_view expected);
+  ReadResult<bool> read_bool(std::string_view expected);
+  ReadResult<Number> read_number(std::string_view expected);
+
+  // Any JSON value, held as read (objects keep their key order; a repeated
+  // key keeps its first place and takes the last value).
+  ReadResult<Value> read_value();
+
+  // Checks the grammar of one value and drops it; nesting is limited as for
+  // any other read.
+  ReadResult<void> skip_value();
+
+  // The "invalid type" failure for the value that starts at the next byte,
+  // with the value's own description (the value is consumed as far as it
+  // needs to be described).
+  Error peek_invalid_type(std::string_view expected);
+
+  // --- compound values --------------------------------------------------------
+  enum class Compound { Array, Object };
+  // Opens an array or object (counting one level of nesting), or fails with
+  // the invalid-type error for any other value.
+  ReadResult<Compound> begin_compound(std::string_view expected);
+  // Closes what `begin_compound` opened. With a body failure, the closing
+  // bracket is still looked for (so data errors are placed after it) and the
+  // body failure wins; otherwise a missing or misplaced bracket is the error.
+  ReadResult<void> finish_compound(Compound kind, ReadResult<void> body);
+
+  // Object members: the next key, or nothing at the closing brace (which is
+  // left for `finish_compound`). `first` tracks the comma rule.
+  ReadResult<std::optional<std::string>> next_key(bool& first);
+  ReadResult<void> parse_object_colon();
+  // Array elements: true when an element starts at the next byte, false at
+  // the closing bracket.
+  ReadResult<bool> next_element(bool& first);
+
+ private:
+  struct Position {
+    std::size_t line;
+    std::size_t column;
+  };
+  Position position_of_index(std::size_t i) const;
+
+  std::optional<unsigned char> next_char();
+  unsigned char peek_or_null() const;
+  ReadResult<void> parse_ident(std::string_view rest);
+  ReadResult<Number> parse_integer(bool positive);
+  ReadResult<Number> scan_float(std::size_t start, bool positive);
+  ReadResult<std::string> parse_str();
+  ReadResult<void> parse_escape(std::string& out);
+  ReadResult<std::uint16_t> decode_hex_escape();
+  ReadResult<void> parse_unicode_escape(std::string& out);
+  ReadResult<void> end_seq();
+  ReadResult<void> end_map();
+  ReadResult<void> enter_nesting();
+  void leave_nesting() { ++remaining_depth_; }
+
+  std::string_view text_;
+  std::size_t index_ = 0;
+  int remaining_depth_ = kDepthLimit;
+};
+
+}  // namespace support::json

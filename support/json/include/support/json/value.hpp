@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "support/json/number.hpp"
+
+namespace support::json {
+
+class Value;
+
+// A JSON object that keeps its members in insertion order. Lookups are linear
+// for small objects and go through an index once an object grows.
+class Object {
+ public:
+  using Member = std::pair<std::string, Value>;
+  using iterator = std::vector<Member>::iterator;
+  using const_iterator = std::vector<Member>::const_iterator;
+
+  Object();
+  Object(std::initializer_list<Member> members);
+  Object(const Object& other);
+  Object(Object&& other) noexcept;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&& other) noexcept;
+  ~Object();
+
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  const_iterator begin() const { return members_.begin(); }
+  const_iterator end() const { return members_.end(); }
+  iterator begin() { return members_.begin(); }
+  iterator end() { return members_.end(); }
+
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  // Replaces the value of an existing key in its place, or appends.
+  Value& insert_or_assign(std::string key, Value value);
+  // Removes the key, keeping the order of the others; false when absent.
+  bool erase(std::string_view key);
+
+  friend bool operator==(const Object& a, const Object& b);
+
+ private:
+  std::size_t index_of(std::string_view key) const;
+  void rebuild_index();
+
+  std::vector<Member> members_;
+  std::unique_ptr<std::unordered_map<std::string, std::size_t>> index_;
+};
+
+using Array = std::vector<Value>;
+
+// A generic JSON value.
+class Value {
+ public:
+  enum class Kind { Null, Bool, Number, String, Array, Object };
+
+  Value() : data_(nullptr) {}
+  Value(std::nullptr_t) : data_(nullptr) {}
+  Value(bool b) : data_(b) {}
+  Value(int v) : data_(Number::from_i64(v)) { normalise_integer(); }
+  Value(long v) : data_(Number::from_i64(v)) { normalise_integer(); }
+  Value(long long v) : data_(Number::from_i64(v)) { normalise_integer(); }
+  Value(unsigned v) : data_(Number::from_u64(v)) {}
+  Value(unsigned long v) : data_(Number::from_u64(v)) {}
+  Value(unsigned long long v) : data_(Number::from_u64(v)) {}
+  Value(double v) : data_(Number::from_f64(v)) {}
+  Value(Number n) : data_(n) {}
+  Value(const char* s) : data_(std::string(s)) {}
+  Value(std::string s) : data_(std::move(s)) {}
+  Value(std::string_view s) : data_(std::string(s)) {}
+  Value(Array a) : data_(std::move(a)) {}
+  Value(Object o) : data_(std::move(o)) {}
+
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_bool() const { return kind() == Kind::Bool; }
+  bool is_number() const { return kind() == Kind::Number; }
+  bool is_string() const { return kind() == Kind::String; }
+  bool is_array() const { return kind() == Kind::Array; }
+  bool is_object() const { return kind() == Kind::Object; }
+
+  bool as_bool() const { return std::get<bool>(data_); }
+  const Number& as_number() const { return std::get<Number>(data_); }
+  const std::string& as_string() const { return std::get<std::string>(data_); }
+  const Array& as_array() const { return std::get<Array>(data_); }
+  Array& as_array() { return std::get<Array>(data_); }
+  const Object& as_object() const { return std::get<Object>(data_); }
+  Object& as_object() { return std::get<Object>(data_); }
+
+  // Member lookup on an object; null for a missing key or a non-object.
+  const Value* find(std::string_view key) const;
+
+  friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
+
+ private:
+  // Non-negative integers are always held as U64, so equal values compare equal.
+  void normalise_integer() {
+    auto& n = std::get<Number>(data_);
+    if (n.i >= 0) n = Number::from_u64(static_cast<std::uint64_t>(n.i));
+  }
+
+  std::variant<std::nullptr_t, bool, Number, std::string, Array, Object> data_;
+};
+
+}  // namespace support::json

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/json/value.hpp"
+#include "support/result.hpp"
+
+namespace support::json {
+
+struct WriteOptions {
+  // Members of every object in ascending byte order of their keys, instead
+  // of insertion order.
+  bool sort_keys = false;
+};
+
+enum class WriteError { NonFiniteNumber };
+
+// Compact JSON: no blanks, no line ends. Doubles are written in their
+// shortest round-trip form (integral ones without ".0"); NaN and infinities
+// cannot be written.
+support::Result<std::string, WriteError> write(const Value& value, WriteOptions options = {});
+
+// Appends `text` as a JSON string: quotation mark and reverse solidus escaped,
+// \b \f \n \r \t by name, other controls as \u00xx, the rest as UTF-8.
+void append_quoted(std::string& out, std::string_view text);
+std::string quoted(std::string_view text);
+
+// The shortest text that reads back as `value` (finite values only).
+std::string format_double(double value);
+
+}  // namespace support::json
