@@ -63,8 +63,8 @@ class Reader {
   // key keeps its first place and takes the last value).
   ReadResult<Value> read_value();
 
-  // Checks the grammar of one value and drops it; nesting is limited as for
-  // any other read.
+  // Checks the grammar of one value and drops it, as lenient readers do with
+  // keys they do not know; nesting is limited as for any other read.
   ReadResult<void> skip_value();
 
   // The "invalid type" failure for the value that starts at the next byte,
@@ -77,6 +77,9 @@ class Reader {
   // Opens an array or object (counting one level of nesting), or fails with
   // the invalid-type error for any other value.
   ReadResult<Compound> begin_compound(std::string_view expected);
+  // The same for a value that must be an array (a list) or an object (a map).
+  ReadResult<void> begin_array(std::string_view expected);
+  ReadResult<void> begin_object(std::string_view expected);
   // Closes what `begin_compound` opened. With a body failure, the closing
   // bracket is still looked for (so data errors are placed after it) and the
   // body failure wins; otherwise a missing or misplaced bracket is the error.
@@ -106,6 +109,10 @@ class Reader {
   ReadResult<void> parse_escape(std::string& out);
   ReadResult<std::uint16_t> decode_hex_escape();
   ReadResult<void> parse_unicode_escape(std::string& out);
+  ReadResult<void> skip_number();
+  ReadResult<void> skip_str();
+  ReadResult<void> skip_array_body();
+  ReadResult<void> skip_object_body();
   ReadResult<void> end_seq();
   ReadResult<void> end_map();
   ReadResult<void> enter_nesting();
@@ -115,5 +122,8 @@ class Reader {
   std::size_t index_ = 0;
   int remaining_depth_ = kDepthLimit;
 };
+
+// Reads one whole JSON document: a value followed by whitespace only.
+ReadResult<Value> parse(std::string_view text);
 
 }  // namespace support::json

@@ -1,0 +1,772 @@
+#include "support/json/reader.hpp"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "support/json/messages.hpp"
+
+namespace support::json {
+
+namespace {
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void push_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Well-formed UTF-8 in the sense of the Unicode standard: shortest forms only,
+// no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c == 0xE0) {
+      len = 3, lo = 0xA0;
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+      len = 3;
+    } else if (c == 0xED) {
+      len = 3, hi = 0x9F;
+    } else if (c == 0xF0) {
+      len = 4, lo = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3) {
+      len = 4;
+    } else if (c == 0xF4) {
+      len = 4, hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    const auto c1 = static_cast<unsigned char>(s[i + 1]);
+    if (c1 < lo || c1 > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      const auto ck = static_cast<unsigned char>(s[i + k]);
+      if (ck < 0x80 || ck > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// strtod in the "C" locale whatever the process has set: the host of a
+// loaded module may have changed LC_NUMERIC.
+double strtod_c(const char* text, char** end) {
+  static locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  return strtod_l(text, end, c_locale);
+}
+
+}  // namespace
+
+// --- positions -----------------------------------------------------------------
+
+Reader::Position Reader::position_of_index(std::size_t i) const {
+  Position p{1, 0};
+  for (std::size_t k = 0; k < i && k < text_.size(); ++k) {
+    if (text_[k] == '\n') {
+      ++p.line;
+      p.column = 0;
+    } else {
+      ++p.column;
+    }
+  }
+  return p;
+}
+
+Error Reader::error(ErrorCode code) const {
+  const auto p = position_of_index(index_);
+  return Error::syntax(code, p.line, p.column);
+}
+
+Error Reader::peek_error(ErrorCode code) const {
+  const auto p = position_of_index(std::min(text_.size(), index_ + 1));
+  return Error::syntax(code, p.line, p.column);
+}
+
+Error Reader::fix_position(Error err) const {
+  if (err.line == 0) {
+    const auto p = position_of_index(index_);
+    err.line = p.line;
+    err.column = p.column;
+  }
+  return err;
+}
+
+// --- bytes ----------------------------------------------------------------------
+
+std::optional<unsigned char> Reader::peek() const {
+  if (index_ < text_.size()) return static_cast<unsigned char>(text_[index_]);
+  return std::nullopt;
+}
+
+unsigned char Reader::peek_or_null() const { return peek().value_or(0); }
+
+std::optional<unsigned char> Reader::next_char() {
+  auto c = peek();
+  if (c) ++index_;
+  return c;
+}
+
+std::optional<unsigned char> Reader::parse_whitespace() {
+  while (true) {
+    auto c = peek();
+    if (c && (*c == ' ' || *c == '\n' || *c == '\t' || *c == '\r')) {
+      eat_char();
+      continue;
+    }
+    return c;
+  }
+}
+
+ReadResult<void> Reader::end() {
+  if (parse_whitespace()) return std::unexpected(peek_error(ErrorCode::TrailingCharacters));
+  return {};
+}
+
+ReadResult<void> Reader::parse_ident(std::string_view rest) {
+  for (char expected : rest) {
+    auto c = next_char();
+    if (!c) return std::unexpected(error(ErrorCode::EofWhileParsingValue));
+    if (*c != static_cast<unsigned char>(expected)) {
+      return std::unexpected(error(ErrorCode::ExpectedSomeIdent));
+    }
+  }
+  return {};
+}
+
+ReadResult<void> Reader::enter_nesting() {
+  if (--remaining_depth_ == 0) {
+    ++remaining_depth_;
+    return std::unexpected(peek_error(ErrorCode::RecursionLimitExceeded));
+  }
+  return {};
+}
+
+// --- numbers --------------------------------------------------------------------
+
+// Called with the first digit (or the byte after '-') next. Integers that fit
+// 64 bits stay integers; everything else becomes a double.
+ReadResult<Number> Reader::parse_integer(bool positive) {
+  const std::size_t start = positive ? index_ : index_ - 1;
+  auto first = next_char();
+  if (!first) return std::unexpected(error(ErrorCode::EofWhileParsingValue));
+
+  std::uint64_t significand = 0;
+  if (*first == '0') {
+    if (is_digit(peek_or_null())) return std::unexpected(peek_error(ErrorCode::InvalidNumber));
+  } else if (*first >= '1' && *first <= '9') {
+    significand = *first - '0';
+    while (is_digit(peek_or_null())) {
+      const std::uint64_t digit = peek_or_null() - '0';
+      if (significand > (UINT64_MAX - digit) / 10) return scan_float(start, positive);
+      eat_char();
+      significand = significand * 10 + digit;
+    }
+  } else {
+    return std::unexpected(error(ErrorCode::InvalidNumber));
+  }
+
+  const unsigned char next = peek_or_null();
+  if (next == '.' || next == 'e' || next == 'E') return scan_float(start, positive);
+  if (positive) return Number::from_u64(significand);
+  if (significand == 0) return Number::from_f64(-0.0);  // "-0" is not an integer
+  if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+    return Number::from_i64(static_cast<std::int64_t>(0 - significand));
+  }
+  return Number::from_f64(-static_cast<double>(significand));
+}
+
+// Continues a number that turned out not to be a 64-bit integer: remaining
+// integer digits, fraction, exponent; then converts the whole lexeme.
+ReadResult<Number> Reader::scan_float(std::size_t start, bool positive) {
+  while (is_digit(peek_or_null())) eat_char();
+  if (peek_or_null() == '.') {
+    eat_char();
+    if (!is_digit(peek_or_null())) {
+      if (peek()) return std::unexpected(peek_error(ErrorCode::InvalidNumber));
+      return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+    }
+    while (is_digit(peek_or_null())) eat_char();
+  }
+  bool exponent_overflow_positive = false;
+  if (peek_or_null() == 'e' || peek_or_null() == 'E') {
+    eat_char();
+    bool positive_exp = true;
+    if (peek_or_null() == '+') {
+      eat_char();
+    } else if (peek_or_null() == '-') {
+      eat_char();
+      positive_exp = false;
+    }
+    auto c = next_char();
+    if (!c) return std::unexpected(error(ErrorCode::EofWhileParsingValue));
+    if (!is_digit(*c)) return std::unexpected(error(ErrorCode::InvalidNumber));
+    std::int64_t exp = *c - '0';
+    while (is_digit(peek_or_null())) {
+      eat_char();
+      exp = exp * 10 + (text_[index_ - 1] - '0');
+      if (exp > INT32_MAX) {
+        // An exponent beyond 32 bits: zero stays zero, a negative exponent
+        // gives zero, anything else overflows at this digit.
+        exponent_overflow_positive = positive_exp;
+        break;
+      }
+    }
+    if (exp > INT32_MAX) {
+      bool zero_significand = true;
+      for (std::size_t k = start; k < index_; ++k) {
+        const char ch = text_[k];
+        if (ch == 'e' || ch == 'E') break;
+        if (ch >= '1' && ch <= '9') zero_significand = false;
+      }
+      if (!zero_significand && exponent_overflow_positive) {
+        return std::unexpected(error(ErrorCode::NumberOutOfRange));
+      }
+      while (is_digit(peek_or_null())) eat_char();
+      return Number::from_f64(positive ? 0.0 : -0.0);
+    }
+  }
+  const std::string lexeme(text_.substr(start, index_ - start));
+  char* end = nullptr;
+  const double value = strtod_c(lexeme.c_str(), &end);
+  if (std::isinf(value)) return std::unexpected(error(ErrorCode::NumberOutOfRange));
+  return Number::from_f64(value);
+}
+
+// --- strings --------------------------------------------------------------------
+
+ReadResult<std::uint16_t> Reader::decode_hex_escape() {
+  if (text_.size() - index_ < 4) {
+    index_ = text_.size();
+    return std::unexpected(error(ErrorCode::EofWhileParsingString));
+  }
+  std::uint16_t value = 0;
+  bool ok = true;
+  for (int k = 0; k < 4; ++k) {
+    const int h = hex_value(static_cast<unsigned char>(text_[index_ + k]));
+    if (h < 0) ok = false;
+    value = static_cast<std::uint16_t>(value * 16 + (h < 0 ? 0 : h));
+  }
+  index_ += 4;
+  if (!ok) return std::unexpected(error(ErrorCode::InvalidEscape));
+  return value;
+}
+
+ReadResult<void> Reader::parse_unicode_escape(std::string& out) {
+  auto first = decode_hex_escape();
+  if (!first) return std::unexpected(first.error());
+  const std::uint16_t n1 = *first;
+  if (n1 >= 0xDC00 && n1 <= 0xDFFF) {
+    return std::unexpected(error(ErrorCode::LoneLeadingSurrogateInHexEscape));
+  }
+  if (n1 < 0xD800 || n1 > 0xDBFF) {
+    push_utf8(out, n1);
+    return {};
+  }
+  // A leading surrogate must be followed by an escaped trailing one.
+  for (char expected : {'\\', 'u'}) {
+    auto c = peek();
+    if (!c) return std::unexpected(error(ErrorCode::EofWhileParsingString));
+    eat_char();
+    if (*c != static_cast<unsigned char>(expected)) {
+      return std::unexpected(error(ErrorCode::UnexpectedEndOfHexEscape));
+    }
+  }
+  auto second = decode_hex_escape();
+  if (!second) return std::unexpected(second.error());
+  const std::uint16_t n2 = *second;
+  if (n2 < 0xDC00 || n2 > 0xDFFF) {
+    return std::unexpected(error(ErrorCode::LoneLeadingSurrogateInHexEscape));
+  }
+  push_utf8(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+  return {};
+}
+
+ReadResult<void> Reader::parse_escape(std::string& out) {
+  auto c = next_char();
+  if (!c) return std::unexpected(error(ErrorCode::EofWhileParsingString));
+  switch (*c) {
+    case '"': out.push_back('"'); break;
+    case '\\': out.push_back('\\'); break;
+    case '/': out.push_back('/'); break;
+    case 'b': out.push_back('\b'); break;
+    case 'f': out.push_back('\f'); break;
+    case 'n': out.push_back('\n'); break;
+    case 'r': out.push_back('\r'); break;
+    case 't': out.push_back('\t'); break;
+    case 'u': return parse_unicode_escape(out);
+    default: return std::unexpected(error(ErrorCode::InvalidEscape));
+  }
+  return {};
+}
+
+// Called after the opening quotation mark. Raw bytes are checked as UTF-8
+// once the closing mark is found.
+ReadResult<std::string> Reader::parse_str() {
+  std::string out;
+  std::size_t run_start = index_;
+  bool raw_valid = true;
+  auto flush = [&] {
+    const auto run = text_.substr(run_start, index_ - run_start);
+    if (!valid_utf8(run)) raw_valid = false;
+    out.append(run);
+  };
+  while (true) {
+    if (index_ >= text_.size()) return std::unexpected(error(ErrorCode::EofWhileParsingString));
+    const auto c = static_cast<unsigned char>(text_[index_]);
+    if (c == '"') {
+      flush();
+      eat_char();
+      if (!raw_valid) return std::unexpected(error(ErrorCode::InvalidUnicodeCodePoint));
+      return out;
+    }
+    if (c == '\\') {
+      flush();
+      eat_char();
+      if (auto r = parse_escape(out); !r) return std::unexpected(r.error());
+      run_start = index_;
+      continue;
+    }
+    if (c < 0x20) {
+      eat_char();
+      return std::unexpected(error(ErrorCode::ControlCharacterWhileParsingString));
+    }
+    eat_char();
+  }
+}
+
+// --- values ---------------------------------------------------------------------
+
+Error Reader::peek_invalid_type(std::string_view expected) {
+  const unsigned char c = peek_or_null();
+  std::string found;
+  switch (c) {
+    case 'n':
+      eat_char();
+      if (auto r = parse_ident("ull"); !r) return r.error();
+      found = unexpected_null();
+      break;
+    case 't':
+      eat_char();
+      if (auto r = parse_ident("rue"); !r) return r.error();
+      found = unexpected_bool(true);
+      break;
+    case 'f':
+      eat_char();
+      if (auto r = parse_ident("alse"); !r) return r.error();
+      found = unexpected_bool(false);
+      break;
+    case '-': {
+      eat_char();
+      auto n = parse_integer(false);
+      if (!n) return n.error();
+      found = unexpected_number(*n);
+      break;
+    }
+    case '"': {
+      eat_char();
+      auto s = parse_str();
+      if (!s) return s.error();
+      found = unexpected_string(*s);
+      break;
+    }
+    case '[': found = unexpected_sequence(); break;
+    case '{': found = unexpected_map(); break;
+    default:
+      if (is_digit(c)) {
+        auto n = parse_integer(true);
+        if (!n) return n.error();
+        found = unexpected_number(*n);
+        break;
+      }
+      return peek_error(ErrorCode::ExpectedSomeValue);
+  }
+  return fix_position(invalid_type(found, expected));
+}
+
+ReadResult<std::string> Reader::read_string(std::string_view expected) {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c != '"') return std::unexpected(peek_invalid_type(expected));
+  eat_char();
+  return parse_str();
+}
+
+ReadResult<bool> Reader::read_bool(std::string_view expected) {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c == 't' || *c == 'f') {
+    eat_char();
+    const bool value = *c == 't';
+    if (auto r = parse_ident(value ? "rue" : "alse"); !r) return std::unexpected(r.error());
+    return value;
+  }
+  return std::unexpected(peek_invalid_type(expected));
+}
+
+ReadResult<Number> Reader::read_number(std::string_view expected) {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c == '-') {
+    eat_char();
+    return parse_integer(false);
+  }
+  if (is_digit(*c)) return parse_integer(true);
+  return std::unexpected(peek_invalid_type(expected));
+}
+
+ReadResult<Value> Reader::read_value() {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  switch (*c) {
+    case 'n':
+      eat_char();
+      if (auto r = parse_ident("ull"); !r) return std::unexpected(r.error());
+      return Value();
+    case 't':
+    case 'f': {
+      auto b = read_bool("");
+      if (!b) return std::unexpected(b.error());
+      return Value(*b);
+    }
+    case '-': {
+      eat_char();
+      auto n = parse_integer(false);
+      if (!n) return std::unexpected(n.error());
+      return Value(*n);
+    }
+    case '"': {
+      eat_char();
+      auto s = parse_str();
+      if (!s) return std::unexpected(s.error());
+      return Value(std::move(*s));
+    }
+    case '[': {
+      if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
+      eat_char();
+      Array items;
+      auto body = [&]() -> ReadResult<void> {
+        bool first = true;
+        while (true) {
+          auto more = next_element(first);
+          if (!more) return std::unexpected(more.error());
+          if (!*more) return {};
+          auto v = read_value();
+          if (!v) return std::unexpected(v.error());
+          items.push_back(std::move(*v));
+        }
+      }();
+      if (auto r = finish_compound(Compound::Array, std::move(body)); !r) {
+        return std::unexpected(r.error());
+      }
+      return Value(std::move(items));
+    }
+    case '{': {
+      if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
+      eat_char();
+      Object members;
+      auto body = [&]() -> ReadResult<void> {
+        bool first = true;
+        while (true) {
+          auto key = next_key(first);
+          if (!key) return std::unexpected(key.error());
+          if (!*key) return {};
+          if (auto r = parse_object_colon(); !r) return r;
+          auto v = read_value();
+          if (!v) return std::unexpected(v.error());
+          members.insert_or_assign(std::move(**key), std::move(*v));
+        }
+      }();
+      if (auto r = finish_compound(Compound::Object, std::move(body)); !r) {
+        return std::unexpected(r.error());
+      }
+      return Value(std::move(members));
+    }
+    default:
+      if (is_digit(*c)) {
+        auto n = parse_integer(true);
+        if (!n) return std::unexpected(n.error());
+        return Value(*n);
+      }
+      return std::unexpected(peek_error(ErrorCode::ExpectedSomeValue));
+  }
+}
+
+// Skipping follows the grammar alone: numbers are not converted (so no range
+// check) and escapes are not decoded, but nesting is limited as everywhere.
+ReadResult<void> Reader::skip_value() {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  switch (*c) {
+    case 'n': eat_char(); return parse_ident("ull");
+    case 't': eat_char(); return parse_ident("rue");
+    case 'f': eat_char(); return parse_ident("alse");
+    case '-': eat_char(); return skip_number();
+    case '"': eat_char(); return skip_str();
+    case '[':
+    case '{': {
+      if (auto r = enter_nesting(); !r) return r;
+      eat_char();
+      auto r = *c == '[' ? skip_array_body() : skip_object_body();
+      leave_nesting();
+      return r;
+    }
+    default:
+      if (is_digit(*c)) return skip_number();
+      return std::unexpected(peek_error(ErrorCode::ExpectedSomeValue));
+  }
+}
+
+ReadResult<void> Reader::skip_number() {
+  const unsigned char first = peek_or_null();
+  if (peek()) eat_char();
+  if (first == '0') {
+    if (is_digit(peek_or_null())) return std::unexpected(peek_error(ErrorCode::InvalidNumber));
+  } else if (first >= '1' && first <= '9') {
+    while (is_digit(peek_or_null())) eat_char();
+  } else {
+    return std::unexpected(error(ErrorCode::InvalidNumber));
+  }
+  if (peek_or_null() == '.') {
+    eat_char();
+    if (!is_digit(peek_or_null())) return std::unexpected(peek_error(ErrorCode::InvalidNumber));
+    while (is_digit(peek_or_null())) eat_char();
+  }
+  if (peek_or_null() == 'e' || peek_or_null() == 'E') {
+    eat_char();
+    if (peek_or_null() == '+' || peek_or_null() == '-') eat_char();
+    const unsigned char d = peek_or_null();
+    if (peek()) eat_char();
+    if (!is_digit(d)) return std::unexpected(error(ErrorCode::InvalidNumber));
+    while (is_digit(peek_or_null())) eat_char();
+  }
+  return {};
+}
+
+ReadResult<void> Reader::skip_str() {
+  while (true) {
+    if (index_ >= text_.size()) return std::unexpected(error(ErrorCode::EofWhileParsingString));
+    const auto c = static_cast<unsigned char>(text_[index_]);
+    if (c == '"') {
+      eat_char();
+      return {};
+    }
+    if (c == '\\') {
+      eat_char();
+      auto e = next_char();
+      if (!e) return std::unexpected(error(ErrorCode::EofWhileParsingString));
+      switch (*e) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+        case 'u':
+          if (auto h = decode_hex_escape(); !h) return std::unexpected(h.error());
+          break;
+        default: return std::unexpected(error(ErrorCode::InvalidEscape));
+      }
+      continue;
+    }
+    if (c < 0x20) return std::unexpected(error(ErrorCode::ControlCharacterWhileParsingString));
+    eat_char();
+  }
+}
+
+ReadResult<void> Reader::skip_array_body() {
+  auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingList));
+  if (*c == ']') {
+    eat_char();
+    return {};
+  }
+  while (true) {
+    if (auto r = skip_value(); !r) return r;
+    c = parse_whitespace();
+    if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingList));
+    if (*c == ']') {
+      eat_char();
+      return {};
+    }
+    if (*c != ',') return std::unexpected(peek_error(ErrorCode::ExpectedListCommaOrEnd));
+    eat_char();
+  }
+}
+
+ReadResult<void> Reader::skip_object_body() {
+  auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));
+  if (*c == '}') {
+    eat_char();
+    return {};
+  }
+  while (true) {
+    c = parse_whitespace();
+    if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));
+    if (*c != '"') return std::unexpected(peek_error(ErrorCode::KeyMustBeAString));
+    eat_char();
+    if (auto r = skip_str(); !r) return r;
+    if (auto r = parse_object_colon(); !r) return r;
+    if (auto r = skip_value(); !r) return r;
+    c = parse_whitespace();
+    if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));
+    if (*c == '}') {
+      eat_char();
+      return {};
+    }
+    if (*c != ',') return std::unexpected(peek_error(ErrorCode::ExpectedObjectCommaOrEnd));
+    eat_char();
+  }
+}
+
+// --- compound values --------------------------------------------------------------
+
+ReadResult<Reader::Compound> Reader::begin_compound(std::string_view expected) {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c != '[' && *c != '{') return std::unexpected(peek_invalid_type(expected));
+  if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
+  eat_char();
+  return *c == '[' ? Compound::Array : Compound::Object;
+}
+
+ReadResult<void> Reader::begin_array(std::string_view expected) {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c != '[') return std::unexpected(peek_invalid_type(expected));
+  if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
+  eat_char();
+  return {};
+}
+
+ReadResult<void> Reader::begin_object(std::string_view expected) {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c != '{') return std::unexpected(peek_invalid_type(expected));
+  if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
+  eat_char();
+  return {};
+}
+
+ReadResult<void> Reader::end_seq() {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingList));
+  if (*c == ']') {
+    eat_char();
+    return {};
+  }
+  if (*c == ',') {
+    eat_char();
+    if (parse_whitespace() == std::optional<unsigned char>(']')) {
+      return std::unexpected(peek_error(ErrorCode::TrailingComma));
+    }
+    return std::unexpected(peek_error(ErrorCode::TrailingCharacters));
+  }
+  return std::unexpected(peek_error(ErrorCode::TrailingCharacters));
+}
+
+ReadResult<void> Reader::end_map() {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));
+  if (*c == '}') {
+    eat_char();
+    return {};
+  }
+  if (*c == ',') return std::unexpected(peek_error(ErrorCode::TrailingComma));
+  return std::unexpected(peek_error(ErrorCode::TrailingCharacters));
+}
+
+ReadResult<void> Reader::finish_compound(Compound kind, ReadResult<void> body) {
+  leave_nesting();
+  auto closed = kind == Compound::Array ? end_seq() : end_map();
+  if (!body) return std::unexpected(fix_position(std::move(body.error())));
+  if (!closed) return std::unexpected(fix_position(std::move(closed.error())));
+  return {};
+}
+
+ReadResult<std::optional<std::string>> Reader::next_key(bool& first) {
+  auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));
+  if (*c == '}') return std::optional<std::string>();
+  if (*c == ',' && !first) {
+    eat_char();
+    c = parse_whitespace();
+  } else if (first) {
+    first = false;
+  } else {
+    return std::unexpected(peek_error(ErrorCode::ExpectedObjectCommaOrEnd));
+  }
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c == '"') {
+    eat_char();
+    auto key = parse_str();
+    if (!key) return std::unexpected(key.error());
+    return std::optional<std::string>(std::move(*key));
+  }
+  if (*c == '}') return std::unexpected(peek_error(ErrorCode::TrailingComma));
+  return std::unexpected(peek_error(ErrorCode::KeyMustBeAString));
+}
+
+ReadResult<void> Reader::parse_object_colon() {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));
+  if (*c == ':') {
+    eat_char();
+    return {};
+  }
+  return std::unexpected(peek_error(ErrorCode::ExpectedColon));
+}
+
+ReadResult<bool> Reader::next_element(bool& first) {
+  auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingList));
+  if (*c == ']') return false;
+  if (*c == ',' && !first) {
+    eat_char();
+    c = parse_whitespace();
+  } else if (first) {
+    first = false;
+  } else {
+    return std::unexpected(peek_error(ErrorCode::ExpectedListCommaOrEnd));
+  }
+  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
+  if (*c == ']') return std::unexpected(peek_error(ErrorCode::TrailingComma));
+  return true;
+}
+
+ReadResult<Value> parse(std::string_view text) {
+  Reader reader(text);
+  auto value = reader.read_value();
+  if (!value) return value;
+  if (auto r = reader.end(); !r) return std::unexpected(r.error());
+  return value;
+}
+
+}  // namespace support::json
