@@ -15,7 +15,8 @@ namespace kost_common::logger {
 // The log file's lines for one message: every piece of `text` between line
 // feeds becomes "[{seconds}] {piece}" with trailing carriage returns removed;
 // a final line feed ends the text rather than opening an empty piece. With
-// `terminate` every line ends in "\n"; without it the last one stays open.
+// `terminate` every line ends in "\n"; without it the last one stays open
+// unless the text itself ended with a line feed.
 std::string format_file_lines(std::string_view text, bool terminate, std::uint64_t seconds);
 
 // The single output sink of a run. Log text is collected in a capture buffer
