@@ -36,6 +36,9 @@ class Reader {
   static constexpr int kDepthLimit = 128;
 
   explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(const char* text) : text_(text) {}
+  // The reader only views its text; a temporary would dangle.
+  explicit Reader(std::string&&) = delete;
 
   // --- position and errors -------------------------------------------------
   std::size_t offset() const { return index_; }

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/json/reader.hpp"
+
+namespace support::json {
+namespace {
+
+struct SyntaxCase {
+  const char* name;
+  std::string text;
+  std::string expected;  // the error's display text
+};
+
+class SyntaxErrors : public ::testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(SyntaxErrors, MessageAndPosition) {
+  const auto& c = GetParam();
+  auto result = parse(c.text);
+  ASSERT_FALSE(result.has_value()) << c.text;
+  EXPECT_TRUE(result.error().is_syntax());
+  EXPECT_EQ(result.error().display(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, SyntaxErrors,
+    ::testing::Values(
+        SyntaxCase{"empty", "", "EOF while parsing a value at line 1 column 0"},
+        SyntaxCase{"blank", "   ", "EOF while parsing a value at line 1 column 3"},
+        SyntaxCase{"open_object", "{", "EOF while parsing an object at line 1 column 1"},
+        SyntaxCase{"open_list", "[1,2", "EOF while parsing a list at line 1 column 4"},
+        SyntaxCase{"open_string", "\"abc", "EOF while parsing a string at line 1 column 4"},
+        SyntaxCase{"list_without_comma", "[1 2]", "expected `,` or `]` at line 1 column 4"},
+        SyntaxCase{"object_without_comma", "{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+        SyntaxCase{"missing_colon", "{\"a\" 1}", "expected `:` at line 1 column 6"},
+        SyntaxCase{"object_trailing_comma", "{\"a\":1,}", "trailing comma at line 1 column 8"},
+        SyntaxCase{"list_trailing_comma", "[1,]", "trailing comma at line 1 column 4"},
+        SyntaxCase{"number_key", "{1:1}", "key must be a string at line 1 column 2"},
+        SyntaxCase{"short_ident", "tru", "EOF while parsing a value at line 1 column 3"},
+        SyntaxCase{"bad_ident", "trux", "expected ident at line 1 column 4"},
+        SyntaxCase{"no_value", "[,1]", "expected value at line 1 column 2"},
+        SyntaxCase{"leading_zero", "01", "invalid number at line 1 column 2"},
+        SyntaxCase{"lone_minus", "-", "EOF while parsing a value at line 1 column 1"},
+        SyntaxCase{"minus_letter", "-a", "invalid number at line 1 column 2"},
+        SyntaxCase{"point_at_end", "1.", "EOF while parsing a value at line 1 column 2"},
+        SyntaxCase{"point_letter", "1.a", "invalid number at line 1 column 3"},
+        SyntaxCase{"exponent_at_end", "1e", "EOF while parsing a value at line 1 column 2"},
+        SyntaxCase{"exponent_letter", "1ex", "invalid number at line 1 column 3"},
+        SyntaxCase{"overflow", "[1e400]", "number out of range at line 1 column 6"},
+        SyntaxCase{"long_overflow", "1" + std::string(400, '0'), "number out of range at line 1 column 401"},
+        SyntaxCase{"bad_escape", "\"a\\x\"", "invalid escape at line 1 column 4"},
+        SyntaxCase{"bad_hex", "\"\\u12G4\"", "invalid escape at line 1 column 7"},
+        SyntaxCase{"short_hex", "\"\\u12\"", "EOF while parsing a string at line 1 column 6"},
+        SyntaxCase{"lone_leading", "\"\\uD800\"", "unexpected end of hex escape at line 1 column 8"},
+        SyntaxCase{"lone_trailing", "\"\\uDC00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+        SyntaxCase{"leading_then_bmp", "\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+        SyntaxCase{"control_in_string", "\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        SyntaxCase{"invalid_utf8", "\"a\xff\"", "invalid unicode code point at line 1 column 4"},
+        SyntaxCase{"trailing", "[1] x", "trailing characters at line 1 column 5"},
+        SyntaxCase{"second_value", "{} {}", "trailing characters at line 1 column 4"},
+        // A line feed consumed while matching an ident moves the place to the
+        // next line's start.
+        SyntaxCase{"multi_line", "{\n  \"a\": tru\n}", "expected ident at line 3 column 0"},
+        SyntaxCase{"multi_line_value", "{\n  \"a\": 1,\n  \"b\": ?\n}", "expected value at line 3 column 8"},
+        // Columns count bytes, not characters: "é" is two bytes.
+        SyntaxCase{"multi_byte", "[\"\xc3\xa9\", x]", "expected value at line 1 column 8"},
+        SyntaxCase{"depth_128", std::string(128, '['), "recursion limit exceeded at line 1 column 128"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reader, NestingOf127IsAccepted) {
+  const std::string text = std::string(127, '[') + std::string(127, ']');
+  EXPECT_TRUE(parse(text).has_value());
+  const std::string objects = [] {
+    std::string s;
+    for (int i = 0; i < 126; ++i) s += "{\"a\":";
+    s += "[]";
+    for (int i = 0; i < 126; ++i) s += "}";
+    return s;
+  }();
+  EXPECT_TRUE(parse(objects).has_value());
+}
+
+TEST(Reader, SkipValueKeepsTheNestingLimit) {
+  const std::string deep_text = std::string(128, '[') + std::string(128, ']');
+  Reader deep(deep_text);
+  auto r = deep.skip_value();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().display(), "recursion limit exceeded at line 1 column 128");
+
+  Reader shallow(" {\"a\": [1, 2.5e400, \"\\ud800\", {\"b\": null}], \"c\": true} ");
+  EXPECT_TRUE(shallow.skip_value().has_value());
+  EXPECT_TRUE(shallow.end().has_value());
+}
+
+TEST(Reader, SkipValueSyntaxErrors) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"[1,]", "expected value at line 1 column 4"},
+      {"{\"a\":1,}", "key must be a string at line 1 column 8"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"{\"a\":1 2}", "expected `,` or `}` at line 1 column 8"},
+      {"[", "EOF while parsing a list at line 1 column 1"},
+      {"\"a\\q\"", "invalid escape at line 1 column 4"},
+      {"1.", "invalid number at line 1 column 2"},
+  };
+  for (const auto& c : cases) {
+    Reader reader(c.text);
+    auto r = reader.skip_value();
+    ASSERT_FALSE(r.has_value()) << c.text;
+    EXPECT_EQ(r.error().display(), c.expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace support::json

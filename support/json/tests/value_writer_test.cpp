@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "support/json/reader.hpp"
+#include "support/json/writer.hpp"
+
+namespace support::json {
+namespace {
+
+TEST(Writer, CompactWithEscapes) {
+  Value v = Object{{"text", "q\"b\\s\b\f\n\r\t\x01\x1f\x7f/\xc3\xa9"},
+                   {"list", Array{Value(), true, false, 1, -2, 2.5}},
+                   {"empty", Object{}}};
+  EXPECT_EQ(write(v).value(),
+            R"({"text":"q\"b\\s\b\f\n\r\t\u0001\u001f)"
+            "\x7f/\xc3\xa9"
+            R"(","list":[null,true,false,1,-2,2.5],"empty":{}})");
+}
+
+TEST(Writer, SortedKeysAtEveryLevel) {
+  Value v = Object{{"b", Object{{"z", 1}, {"a", 2}}}, {"a", Array{Object{{"y", 1}, {"x", 2}}}}};
+  EXPECT_EQ(write(v, {.sort_keys = true}).value(), R"({"a":[{"x":2,"y":1}],"b":{"a":2,"z":1}})");
+  EXPECT_EQ(write(v).value(), R"({"b":{"z":1,"a":2},"a":[{"y":1,"x":2}]})");
+}
+
+TEST(Writer, DoublesRoundTripInTheirShortestForm) {
+  for (double d : {3.0, 0.1, -0.0, 1e21, 123.456, 5e-324, 1.7976931348623157e308}) {
+    const std::string text = format_double(d);
+    auto back = parse(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    EXPECT_EQ(back->as_number().as_double(), d) << text;
+  }
+  EXPECT_EQ(format_double(3.0), "3");
+  EXPECT_EQ(format_double(0.1), "0.1");
+}
+
+TEST(Writer, RefusesNonFiniteNumbersAnywhere) {
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()}) {
+    Value nested = Object{{"a", Array{1, Object{{"b", bad}}}}};
+    auto r = write(nested);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), WriteError::NonFiniteNumber);
+  }
+}
+
+TEST(Value, ReadWriteRoundTrip) {
+  const std::string text = R"({"a":[1,-1,1.5,"x",true,null,{}],"b":{"c":"d"}})";
+  auto v = parse(text);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(write(*v).value(), text);
+}
+
+TEST(Object, LargeObjectsKeepOrderAndFindEveryKey) {
+  Object o;
+  for (int i = 0; i < 100; ++i) o.insert_or_assign("k" + std::to_string(99 - i), i);
+  o.insert_or_assign("k50", "replaced");
+  ASSERT_EQ(o.size(), 100u);
+  EXPECT_EQ(o.begin()->first, "k99");
+  for (int i = 0; i < 100; ++i) ASSERT_NE(o.find("k" + std::to_string(i)), nullptr);
+  EXPECT_EQ(o.find("k50")->as_string(), "replaced");
+  EXPECT_TRUE(o.erase("k99"));
+  EXPECT_EQ(o.begin()->first, "k98");
+  EXPECT_EQ(o.find("k99"), nullptr);
+  Object copy = o;
+  EXPECT_EQ(copy, o);
+  EXPECT_NE(copy.find("k0"), nullptr);
+}
+
+TEST(Value, IntegersCompareByValue) {
+  EXPECT_EQ(Value(5), Value(5u));
+  EXPECT_NE(Value(-5), Value(5u));
+}
+
+}  // namespace
+}  // namespace support::json
