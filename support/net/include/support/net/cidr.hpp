@@ -25,11 +25,9 @@ Result<Cidr, std::string> parse_cidr(std::string_view text);
 // carries the prefix, so one network has one text.
 std::string to_string(const Cidr& cidr);
 
-// Whether the address lies in the network (false across families).
-bool contains(const Cidr& cidr, const IpAddress& address);
-
 // Whether inner lies wholly in outer: same family, inner prefix at least the
-// outer one, inner network inside outer.
+// outer one, inner network inside outer. An outer value that is not a
+// network (host bits set, prefix too long) contains nothing.
 bool contains_cidr(const Cidr& outer, const Cidr& inner);
 
 }  // namespace support::net

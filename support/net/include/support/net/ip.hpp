@@ -32,6 +32,4 @@ std::optional<IpAddress> parse_ip(std::string_view text);
 // addresses as ::ffff:a.b.c.d.
 std::string to_string(const IpAddress& address);
 
-bool is_loopback(const IpAddress& address);
-
 }  // namespace support::net
