@@ -10,6 +10,9 @@ function(project_add_gtest)
     PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(labels cpp ${ARG_LABELS})
+  if("tsan" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY PROJECT_TSAN_TEST_TARGETS ${ARG_NAME})
+  endif()
   gtest_discover_tests(${ARG_NAME}
     PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configure once, then build in parallel.
+# build.sh DIR [--target T] [cmake options...]: configure once, then build in parallel.
 set -euo pipefail
 dir=$1; shift
+target=()
+if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)" "${target[@]}"

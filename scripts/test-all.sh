@@ -14,5 +14,5 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 scripts/build.sh build-asan -DWERROR=ON -DSANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L cpp
 
-scripts/build.sh build-tsan -DWERROR=ON -DSANITIZE=thread
+scripts/build.sh build-tsan --target tsan_tests -DWERROR=ON -DSANITIZE=thread
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L tsan --no-tests=ignore
