@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace support::cli {
+
+// A long option: "--name" alone (a switch) or "--name VALUE" / "--name=VALUE".
+struct OptionSpec {
+  std::string id;
+  std::string long_name;   // without the leading "--"
+  bool takes_value = false;
+  std::string value_name;  // shown as <VALUE_NAME>; only for options with a value
+  std::string help;
+};
+
+// The one optional positional argument.
+struct PositionalSpec {
+  std::string id;
+  std::string value_name;
+  std::string help;
+};
+
+struct CommandSpec {
+  std::string name;
+  std::string description;
+  std::optional<PositionalSpec> positional;
+  std::vector<OptionSpec> options;  // in the order the help lists them
+};
+
+}  // namespace support::cli
