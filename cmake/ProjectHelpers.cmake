@@ -13,6 +13,10 @@ function(project_add_gtest)
   if("tsan" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PROJECT_TSAN_TEST_TARGETS ${ARG_NAME})
   endif()
+  # The label list passes through several list expansions inside
+  # gtest_discover_tests before it reaches set_tests_properties; escaped this
+  # deep it arrives as one value, so every label is kept.
+  string(REPLACE ";" "\\\\\\\\\\\\\\\\;" labels "${labels}")
   gtest_discover_tests(${ARG_NAME}
     PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)

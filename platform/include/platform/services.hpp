@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/accessibility.hpp"
+#include "platform/dispatch.hpp"
+#include "platform/displays.hpp"
+#include "platform/process_info.hpp"
+#include "platform/window_server.hpp"
+#include "platform/workspace.hpp"
+
+namespace platform {
+
+// The platform services that product code calls, by reference.
+struct Services {
+  Accessibility& accessibility;
+  WindowServer& windowServer;
+  Displays& displays;
+  Workspace& workspace;
+  ProcessInfo& processInfo;
+  Dispatch& dispatch;
+};
+
+// The process-wide services, shared by every module loaded into the process.
+Services& services();
+
+// The process's first thread.
+bool isMainThread();
+
+// How a host serves the main queue: `wake` is called (from any thread) each
+// time a task is queued, and the host then calls `serviceMainQueue` on the
+// main thread. Passing null detaches. Only the process-wide services use it.
+using MainQueueWaker = void (*)(void* context);
+void setMainQueueWaker(MainQueueWaker wake, void* context);
+// Whether a waker is attached.
+bool mainQueueAttached();
+// Runs the queued main-queue tasks in order (main thread only); gives how
+// many ran.
+std::size_t serviceMainQueue();
+
+}  // namespace platform

@@ -1,0 +1,249 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/services.hpp"
+
+// Test-only scripting of the simulated desktop. Product code never includes
+// this header.
+namespace platform::sim {
+
+using ElementId = std::uint64_t;
+
+// One recorded platform call.
+struct CallRecord {
+  std::thread::id thread;
+  std::string function;   // the system call's name, e.g. "AXUIElementCopyAttributeValue"
+  ElementId element = 0;  // 0 when the call has no element
+  pid_t pid = 0;
+  std::string attribute;  // names joined by "," for a multiple-attribute read
+  double timeout = 0;     // messaging time-out in force, seconds
+  double uptime = 0;      // clock when the call began
+};
+
+struct ApplicationSpec {
+  pid_t pid = 0;
+  std::optional<std::string> bundleIdentifier{};
+  std::optional<std::string> localizedName{};
+  std::optional<double> launchDate{};
+  int activationPolicy = kActivationPolicyRegular;
+  bool hidden = false;
+  bool active = false;
+  // Process start time as proc_pidinfo reports it (seconds, microseconds).
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> startTime{};
+};
+
+struct WindowSpec {
+  std::uint32_t number = 0;
+  pid_t pid = 0;
+  Rect bounds{};
+  std::optional<std::string> title{};
+  bool onScreen = true;
+  std::int64_t layer = 0;
+  std::optional<std::string> ownerName{};
+  // Desktop elements (the wallpaper, desktop icons) are left out by
+  // kCGWindowListExcludeDesktopElements.
+  bool desktopElement = false;
+};
+
+struct DisplaySpec {
+  CGDirectDisplayID id = 0;
+  Rect bounds{};
+  std::optional<std::size_t> pixelWidth{};  // nothing: no current display mode
+  CGDirectDisplayID mirrors = 0;
+};
+
+// The simulated desktop: every platform service, scripted by tests.
+// Untouched it is an empty desktop without Accessibility or Screen Recording
+// trust, on the real uptime clock.
+class Desktop final : public Accessibility,
+                      public WindowServer,
+                      public Displays,
+                      public Workspace,
+                      public ProcessInfo,
+                      public Dispatch {
+ public:
+  // The system default messaging time-out.
+  static constexpr double kDefaultMessagingTimeout = 6.0;
+
+  Desktop();
+  ~Desktop() override;
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  Services& services() { return services_; }
+
+  // Back to the untouched state (observers and queued main tasks stay).
+  void reset();
+
+  // --- trust ---------------------------------------------------------------
+  void setAccessibilityTrusted(bool trusted);
+  void setScreenRecordingAllowed(bool allowed);
+
+  // --- clock ---------------------------------------------------------------
+  // From now on uptime is virtual, starting at `start`: slow calls and timed
+  // waits advance it instead of taking real time.
+  void useVirtualClock(double start = 1000.0);
+  void advanceClock(double seconds);
+  bool virtualClock() const;
+
+  // --- applications and processes -------------------------------------------
+  void addApplication(const ApplicationSpec& app);
+  void setHidden(pid_t pid, bool hidden);
+  // Ends the application: it leaves the running list, its process and windows
+  // go, its elements stop answering, and the termination notification is
+  // posted on the calling thread.
+  void terminateApplication(pid_t pid);
+  // Posts any workspace notification on the calling thread.
+  void postWorkspaceNotification(const WorkspaceNotification& notification);
+  void setProcessStartTime(pid_t pid, std::uint64_t seconds, std::uint64_t microseconds);
+  void removeProcess(pid_t pid);
+
+  // --- accessibility tree ----------------------------------------------------
+  ElementId systemWideElement() const;
+  // The application element of a running application added before.
+  ElementId applicationElement(pid_t pid);
+  ElementId addElement(pid_t pid);
+  // A null value makes the attribute answer AXError::NoValue.
+  void setAttribute(ElementId element, const std::string& name, CFValue value, bool settable = false);
+  void setAttributeError(ElementId element, const std::string& name, AXError error);
+  void removeAttribute(ElementId element, const std::string& name);
+  void setParameterizedAttribute(ElementId element, const std::string& name,
+                                 std::function<AXResult<CFValue>(const CFValue&)> answer);
+  void setActions(ElementId element, std::vector<std::string> actions);
+  // Every call on the element takes this long (virtual seconds).
+  void setDelay(ElementId element, double seconds);
+  // Calls that read this attribute take this much longer.
+  void setAttributeDelay(ElementId element, const std::string& name, double seconds);
+  // Every call on the element fails with this error (Success clears it).
+  void setElementError(ElementId element, AXError error);
+  // A new element object for the element, as the API hands one out.
+  Element reference(ElementId element);
+  // An attribute value holding a new object of the element.
+  CFValue value(ElementId element);
+  CFValue values(const std::vector<ElementId>& elements);
+
+  // --- window server ------------------------------------------------------
+  // Appended behind the windows added before (the list runs front to back).
+  void addWindow(const WindowSpec& window);
+  void addWindowEntry(CFValue::Dictionary entry, bool desktopElement = false);
+  void removeWindow(std::uint32_t number);
+  void clearWindows();
+  void setWindowListUnavailable(bool unavailable);
+
+  // --- displays -------------------------------------------------------------
+  void addDisplay(const DisplaySpec& display);
+
+  // --- recorded calls -----------------------------------------------------
+  std::vector<CallRecord> calls() const;
+  void clearCalls();
+  // Called on the calling thread at the start of every recorded call, with no
+  // lock of the desktop held.
+  void setCallHook(std::function<void(const CallRecord&)> hook);
+
+  // --- main queue -----------------------------------------------------------
+  // Runs the queued main-queue tasks in order until none is left.
+  std::size_t pumpMainQueue();
+  std::size_t pendingMainTasks() const;
+  // Called after every queued task (the process-wide desktop wakes its host).
+  void setMainQueueListener(std::function<void()> listener);
+
+  // --- Accessibility ---------------------------------------------------------
+  bool isProcessTrusted() override;
+  Element createSystemWide() override;
+  Element createApplication(pid_t pid) override;
+  AXResult<void> setMessagingTimeout(const Element& element, float seconds) override;
+  AXResult<pid_t> getPid(const Element& element) override;
+  AXResult<CFValue> copyAttributeValue(const Element& element, std::string_view attribute) override;
+  AXResult<std::vector<CFValue>> copyMultipleAttributeValues(const Element& element,
+                                                             std::span<const std::string> attributes,
+                                                             std::uint32_t options) override;
+  AXResult<long> getAttributeValueCount(const Element& element, std::string_view attribute) override;
+  AXResult<CFValue> copyAttributeValues(const Element& element, std::string_view attribute, long index,
+                                        long maxValues) override;
+  AXResult<CFValue> copyParameterizedAttributeValue(const Element& element, std::string_view attribute,
+                                                    const CFValue& parameter) override;
+  AXResult<bool> isAttributeSettable(const Element& element, std::string_view attribute) override;
+  AXResult<std::vector<std::string>> copyActionNames(const Element& element) override;
+
+  // --- WindowServer -------------------------------------------------------------
+  std::optional<CFValue> copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) override;
+  bool preflightScreenCaptureAccess() override;
+
+  // --- Displays --------------------------------------------------------------
+  CGError getActiveDisplayList(std::uint32_t maxDisplays, CGDirectDisplayID* ids, std::uint32_t* count) override;
+  CGDirectDisplayID displayMirrorsDisplay(CGDirectDisplayID display) override;
+  Rect displayBounds(CGDirectDisplayID display) override;
+  std::optional<std::size_t> currentModePixelWidth(CGDirectDisplayID display) override;
+
+  // --- Workspace -------------------------------------------------------------
+  std::vector<RunningApplication> runningApplications() override;
+  std::optional<RunningApplication> runningApplication(pid_t pid) override;
+  ObserverToken addObserver(std::string_view name, std::function<void(const WorkspaceNotification&)> block) override;
+  void removeObserver(ObserverToken token) override;
+
+  // --- ProcessInfo -------------------------------------------------------------
+  double systemUptime() override;
+  int procPidInfo(pid_t pid, int flavor, std::uint64_t arg, void* buffer, int bufferSize) override;
+
+  // --- Dispatch --------------------------------------------------------------
+  void asyncMain(std::function<void()> task) override;
+  bool isMainThread() override;
+  std::unique_ptr<Semaphore> createSemaphore(long value) override;
+
+ private:
+  struct Node;
+  struct Attribute;
+  struct WindowEntry;
+  class SimSemaphore;
+
+  // An accessibility call's admission: the recorded call, its time-out and the
+  // time the element takes to answer.
+  struct Admission;
+  Admission admit(const Element& element, const char* function, std::string attribute, double extraDelay);
+  AXResult<void> finishCall(const Admission& admission);
+  void record(const CallRecord& call);
+  double nowLocked() const;
+  CFValue freshLocked(const CFValue& value) const;
+  Node* nodeLocked(ElementId id);
+  double attributeDelayLocked(ElementId id, std::string_view attribute);
+
+  mutable std::mutex mutex_;
+  Services services_;
+  bool axTrusted_ = false;
+  bool screenRecording_ = false;
+  std::optional<double> virtualNow_;
+  float systemWideTimeout_ = 0.0f;
+  std::map<ElementId, Node> nodes_;
+  std::map<pid_t, ElementId> appElements_;
+  ElementId nextElement_ = 2;
+  std::vector<RunningApplication> apps_;
+  std::map<pid_t, std::pair<std::uint64_t, std::uint64_t>> processes_;
+  std::vector<WindowEntry> windows_;
+  bool windowListUnavailable_ = false;
+  std::vector<DisplaySpec> displays_;
+  std::vector<CallRecord> calls_;
+  std::function<void(const CallRecord&)> hook_;
+  std::map<ObserverToken, std::pair<std::string, std::function<void(const WorkspaceNotification&)>>> observers_;
+  ObserverToken nextObserver_ = 1;
+  std::deque<std::function<void()>> mainQueue_;
+  std::function<void()> mainListener_;
+};
+
+// The process-wide simulated desktop behind platform::services().
+Desktop& shared();
+
+}  // namespace platform::sim

@@ -1,0 +1,88 @@
+#include <chrono>
+
+#include "platform/sim/desktop.hpp"
+
+namespace platform::sim {
+
+namespace {
+// How long a timed wait under the virtual clock waits for real before it
+// counts its time-out as passed: long enough for a completion that is already
+// on its way, short enough that no test waits noticeably.
+constexpr auto kVirtualWaitGrace = std::chrono::milliseconds(200);
+}  // namespace
+
+class Desktop::SimSemaphore final : public Semaphore {
+ public:
+  SimSemaphore(Desktop& desktop, long value) : desktop_(desktop), value_(value) {}
+
+  void signal() override {
+    {
+      std::scoped_lock lock(mutex_);
+      ++value_;
+    }
+    cv_.notify_one();
+  }
+
+  bool wait(double timeoutSeconds) override {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return value_ > 0; };
+    bool got;
+    if (desktop_.virtualClock()) {
+      got = cv_.wait_for(lock, kVirtualWaitGrace, ready);
+      if (!got) desktop_.advanceClock(timeoutSeconds);
+    } else {
+      got = cv_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), ready);
+    }
+    if (got) --value_;
+    return got;
+  }
+
+ private:
+  Desktop& desktop_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  long value_;
+};
+
+void Desktop::asyncMain(std::function<void()> task) {
+  std::function<void()> listener;
+  {
+    std::scoped_lock lock(mutex_);
+    mainQueue_.push_back(std::move(task));
+    listener = mainListener_;
+  }
+  if (listener) listener();
+}
+
+std::size_t Desktop::pumpMainQueue() {
+  std::size_t ran = 0;
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::scoped_lock lock(mutex_);
+      if (mainQueue_.empty()) return ran;
+      task = std::move(mainQueue_.front());
+      mainQueue_.pop_front();
+    }
+    task();
+    ++ran;
+  }
+}
+
+std::size_t Desktop::pendingMainTasks() const {
+  std::scoped_lock lock(mutex_);
+  return mainQueue_.size();
+}
+
+void Desktop::setMainQueueListener(std::function<void()> listener) {
+  std::scoped_lock lock(mutex_);
+  mainListener_ = std::move(listener);
+}
+
+bool Desktop::isMainThread() { return platform::isMainThread(); }
+
+std::unique_ptr<Semaphore> Desktop::createSemaphore(long value) {
+  return std::make_unique<SimSemaphore>(*this, value);
+}
+
+}  // namespace platform::sim
