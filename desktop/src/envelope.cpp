@@ -1,0 +1,52 @@
+#include "deskpilot/envelope.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "deskpilot/utf8_repair.hpp"
+#include "support/json/writer.hpp"
+
+namespace deskpilot {
+
+using support::json::Array;
+using support::json::Object;
+
+Value failed(std::string_view message) {
+  return Object{{"outcome", "failed"}, {"code", "internal"}, {"message", message}};
+}
+
+// Function-local statics give the platform's one-time initialisation: built
+// on first use, read-only afterwards.
+const Value& cancelledResult() {
+  static const Value v = Object{{"outcome", "cancelled"}};
+  return v;
+}
+
+const Value& accessibilityMissing() {
+  static const Value v = Object{{"outcome", "permission_missing"}, {"missing", Array{Value("accessibility")}}};
+  return v;
+}
+
+const Value& menuPolicyDenied() {
+  static const Value v = Object{{"outcome", "policy_denied"}, {"message", kMenuPolicyDeniedMessage}};
+  return v;
+}
+
+std::string encodeText(const Value& result) {
+  std::string text;
+  if (result.is_object() || result.is_array()) {
+    if (auto written = support::json::write(result)) text = std::move(*written);
+  }
+  if (text.empty()) text = support::json::write(failed(kResultNotJson)).value();
+  return replaceInvalidUtf8(text);
+}
+
+char* encode(const Value& result) {
+  std::string text = encodeText(result);
+  auto* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!out) return nullptr;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+}  // namespace deskpilot

@@ -1,0 +1,43 @@
+#include "deskpilot/rect.hpp"
+
+#include <cmath>
+
+#include "deskpilot/decode.hpp"
+
+namespace deskpilot {
+
+std::optional<Rect> Rect::fromJson(const support::json::Value& value) {
+  Rect r;
+  decoding::Fields f(value);
+  f.required("x", r.x);
+  f.required("y", r.y);
+  f.required("width", r.width);
+  f.required("height", r.height);
+  if (!f.ok()) return std::nullopt;
+  return r;
+}
+
+Rect standardized(const Rect& r) {
+  Rect s = r;
+  if (s.width < 0) {
+    s.x += s.width;
+    s.width = -s.width;
+  }
+  if (s.height < 0) {
+    s.y += s.height;
+    s.height = -s.height;
+  }
+  return s;
+}
+
+support::json::Value json(const std::optional<Rect>& rect) {
+  if (!rect) return nullptr;
+  if (!std::isfinite(rect->x) || !std::isfinite(rect->y) || !std::isfinite(rect->width) ||
+      !std::isfinite(rect->height)) {
+    return nullptr;
+  }
+  Rect s = standardized(*rect);
+  return support::json::Object{{"x", s.x}, {"y", s.y}, {"width", s.width}, {"height", s.height}};
+}
+
+}  // namespace deskpilot
