@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/json/reader.hpp"
+
+namespace support::json {
+
+// What a lenient probe looks for: one string member of the document's root
+// record, read as the record `struct {record_name}` with that single field.
+struct MemberProbe {
+  std::string_view record_name;
+  std::string_view key;
+  bool required = true;
+};
+
+// Reads the whole text leniently for one string member. As an object, other
+// members are skipped with their values (which must still be well-formed),
+// a repeated key is a duplicate, a value other than a string (null included)
+// is of the wrong type, and a required key left out is missing at the closing
+// brace. As an array, the first element is the value (an empty array leaves
+// it absent, or fails with "invalid length 0" when it is required) and the
+// array must end after it. Only whitespace may follow the root value.
+ReadResult<std::optional<std::string>> probe_string_member(std::string_view text, const MemberProbe& probe);
+
+}  // namespace support::json

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/json/nonzero_u16.hpp"
+#include "support/json/tracked_reader.hpp"
+#include "support/json/value.hpp"
+
+namespace support::json {
+
+// How a value of type T is read from the next JSON value: a static
+// `ReadResult<T> read(TrackedReader&)`. The kinds that every record table uses
+// are given here; records (record_reader.hpp), string enums (enum_reader.hpp)
+// and checked values (checked_reader.hpp) add theirs, and a type with its own
+// rules may specialise this template.
+template <class T>
+struct ValueReader;
+
+// The readers of the plain kinds, each with the expected text its messages use.
+ReadResult<std::string> read_string_value(TrackedReader& tr);       // "a string"
+ReadResult<bool> read_bool_value(TrackedReader& tr);                // "a boolean"
+ReadResult<std::uint32_t> read_u32_value(TrackedReader& tr);        // "u32"
+ReadResult<std::uint64_t> read_u64_value(TrackedReader& tr);        // "u64"
+ReadResult<NonZeroU16> read_nonzero_u16_value(TrackedReader& tr);   // "a nonzero u16"
+// Any JSON value, null included; failures inside it carry their own paths.
+ReadResult<Value> read_any_value(TrackedReader& tr);
+
+template <>
+struct ValueReader<std::string> {
+  static ReadResult<std::string> read(TrackedReader& tr) { return read_string_value(tr); }
+};
+template <>
+struct ValueReader<bool> {
+  static ReadResult<bool> read(TrackedReader& tr) { return read_bool_value(tr); }
+};
+template <>
+struct ValueReader<std::uint32_t> {
+  static ReadResult<std::uint32_t> read(TrackedReader& tr) { return read_u32_value(tr); }
+};
+template <>
+struct ValueReader<std::uint64_t> {
+  static ReadResult<std::uint64_t> read(TrackedReader& tr) { return read_u64_value(tr); }
+};
+template <>
+struct ValueReader<NonZeroU16> {
+  static ReadResult<NonZeroU16> read(TrackedReader& tr) { return read_nonzero_u16_value(tr); }
+};
+template <>
+struct ValueReader<Value> {
+  static ReadResult<Value> read(TrackedReader& tr) { return read_any_value(tr); }
+};
+
+// An optional field that is present holds its value; null is no value of T, so
+// it fails like any other wrong type. Absence is the record reader's business.
+template <class T>
+struct ValueReader<std::optional<T>> {
+  static ReadResult<std::optional<T>> read(TrackedReader& tr) {
+    auto value = ValueReader<T>::read(tr);
+    if (!value) return std::unexpected(std::move(value.error()));
+    return std::optional<T>(std::move(*value));
+  }
+};
+
+// The list of a sequence, each element read one position further in.
+template <class T>
+struct ValueReader<std::vector<T>> {
+  static ReadResult<std::vector<T>> read(TrackedReader& tr) {
+    Reader& reader = tr.reader();
+    if (auto opened = reader.begin_array("a sequence"); !opened) {
+      return std::unexpected(std::move(opened.error()));
+    }
+    std::vector<T> items;
+    auto body = [&]() -> ReadResult<void> {
+      bool first = true;
+      for (std::size_t index = 0;; ++index) {
+        auto more = reader.next_element(first);
+        if (!more) return std::unexpected(std::move(more.error()));
+        if (!*more) return {};
+        auto element = tr.nested(PathSegment::of_index(index), [&]() -> ReadResult<void> {
+          auto item = ValueReader<T>::read(tr);
+          if (!item) return std::unexpected(std::move(item.error()));
+          items.push_back(std::move(*item));
+          return {};
+        });
+        if (!element) return element;
+      }
+    }();
+    if (auto closed = reader.finish_compound(Reader::Compound::Array, std::move(body)); !closed) {
+      return std::unexpected(std::move(closed.error()));
+    }
+    return items;
+  }
+};
+
+}  // namespace support::json

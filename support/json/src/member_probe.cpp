@@ -1,0 +1,62 @@
+#include "support/json/member_probe.hpp"
+
+#include "support/json/messages.hpp"
+
+namespace support::json {
+
+namespace {
+
+ReadResult<void> probe_object(Reader& reader, const MemberProbe& probe, std::optional<std::string>& found) {
+  bool first = true;
+  while (true) {
+    auto key = reader.next_key(first);
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!*key) break;
+    if (**key != probe.key) {
+      if (auto colon = reader.parse_object_colon(); !colon) return colon;
+      if (auto skipped = reader.skip_value(); !skipped) return skipped;
+      continue;
+    }
+    if (found) return std::unexpected(duplicate_field(probe.key));
+    if (auto colon = reader.parse_object_colon(); !colon) return colon;
+    auto value = reader.read_string("a string");
+    if (!value) return std::unexpected(std::move(value.error()));
+    found = std::move(*value);
+  }
+  if (probe.required && !found) return std::unexpected(missing_field(probe.key));
+  return {};
+}
+
+ReadResult<void> probe_array(Reader& reader, const MemberProbe& probe, std::optional<std::string>& found) {
+  bool first = true;
+  auto more = reader.next_element(first);
+  if (!more) return std::unexpected(std::move(more.error()));
+  if (!*more) {
+    if (probe.required) {
+      return std::unexpected(invalid_length(0, "struct " + std::string(probe.record_name) + " with 1 element"));
+    }
+    return {};
+  }
+  auto value = reader.read_string("a string");
+  if (!value) return std::unexpected(std::move(value.error()));
+  found = std::move(*value);
+  return {};
+}
+
+}  // namespace
+
+ReadResult<std::optional<std::string>> probe_string_member(std::string_view text, const MemberProbe& probe) {
+  Reader reader(text);
+  auto kind = reader.begin_compound("struct " + std::string(probe.record_name));
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  std::optional<std::string> found;
+  auto body = *kind == Reader::Compound::Object ? probe_object(reader, probe, found)
+                                                : probe_array(reader, probe, found);
+  if (auto closed = reader.finish_compound(*kind, std::move(body)); !closed) {
+    return std::unexpected(std::move(closed.error()));
+  }
+  if (auto end = reader.end(); !end) return std::unexpected(std::move(end.error()));
+  return found;
+}
+
+}  // namespace support::json
