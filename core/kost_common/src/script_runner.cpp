@@ -1,0 +1,34 @@
+#include "kost_common/script_runner.hpp"
+
+#include "support/json/value.hpp"
+#include "support/json/writer.hpp"
+
+namespace kost_common::script_runner {
+
+int handle_dry_run_exit(const models::ScriptResponse& response, Logger& logger, std::ostream& out) {
+  logger.write_str(response.exit_code == 0 ? "Dry run completed. Result: validation passed\n"
+                                           : "Dry run completed. Result: validation failed\n");
+  const std::string& captured = logger.captured();
+  out.write(captured.data(), static_cast<std::streamsize>(captured.size()));
+  out.flush();
+  return response.exit_code;
+}
+
+void emit_backend_error_envelope(const models::ScriptResponse& response, std::ostream& err) {
+  if (response.exit_code == 0 || response.error.empty()) return;
+
+  support::json::Object inner;
+  inner.insert_or_assign("code", "backend_error");
+  inner.insert_or_assign("message", response.error);
+  if (!response.extended_error.empty()) inner.insert_or_assign("extended_error", response.extended_error);
+  support::json::Object envelope;
+  envelope.insert_or_assign("error", support::json::Value(std::move(inner)));
+
+  auto text = support::json::write(support::json::Value(std::move(envelope)), {.sort_keys = true});
+  if (!text) return;
+  *text += '\n';
+  err.write(text->data(), static_cast<std::streamsize>(text->size()));
+  err.flush();
+}
+
+}  // namespace kost_common::script_runner

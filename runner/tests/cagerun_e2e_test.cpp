@@ -1,0 +1,187 @@
+// Runs the built cagerun program and compares its status and both output
+// streams byte for byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+RunResult run_cagerun(const std::vector<std::string>& args) {
+  int out_pipe[2];
+  int err_pipe[2];
+  EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+
+  std::vector<std::string> argv_text{CAGERUN_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, CAGERUN_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  RunResult result;
+  if (spawned != 0) {
+    ADD_FAILURE() << "could not start " << CAGERUN_PATH;
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    return result;
+  }
+
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_streams = 2;
+  while (open_streams > 0) {
+    if (::poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_streams;
+      }
+    }
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return result;
+}
+
+class CagerunProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("cagerun_e2e_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string write_file(const std::string& name, const std::string& content) {
+    const auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  std::filesystem::path dir_;
+};
+
+constexpr const char* kUnsupportedVersion =
+    "Request error\nConfiguration parse error: Unsupported contract version. Registered versions are: "
+    "0.6.0-alpha, 0.7.0-alpha, 0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha\n";
+
+TEST_F(CagerunProgram, HelpGoesToStandardOutput) {
+  for (const char* flag : {"--help", "-h"}) {
+    auto r = run_cagerun({flag});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("cagerun - macOS sandbox executor for SARN\n\nUsage: cagerun [OPTIONS] [CONFIG_PATH]\n"))
+        << r.out;
+    EXPECT_NE(r.out.find("--log-file <LOG_FILE>"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(CagerunProgram, UsageErrorSuggestsTheSimilarOption) {
+  auto r = run_cagerun({"--confg", "x"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "error: unexpected argument '--confg' found\n\n  tip: a similar argument exists: '--config'\n\n"
+            "Usage: cagerun [OPTIONS] [CONFIG_PATH]\n\nFor more information, try '--help'.\n");
+}
+
+TEST_F(CagerunProgram, NoSource) {
+  auto r = run_cagerun({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: No config provided. Use a positional path, --config, or --config-base64\n");
+}
+
+TEST_F(CagerunProgram, LoadFailures) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string missing = (dir_ / "missing.json").string();
+  const Case cases[] = {
+      {{"--config-base64", "e30"},
+       "Request error\nConfiguration parse error: Failed to decode base64 configuration\n"},
+      {{"--config-base64", "/w=="},
+       "Request error\nConfiguration parse error: Base64 decoded content is not valid UTF-8\n"},
+      {{missing}, "Request error\nConfiguration parse error: Configuration file not found: " + missing + "\n"},
+      {{"--config", dir_.string()},
+       "Request error\nConfiguration parse error: Failed to read configuration file '" + dir_.string() +
+           "': Is a directory (os error 21)\n"},
+      {{"--config-base64", "e30="}, kUnsupportedVersion},
+  };
+  for (const auto& c : cases) {
+    auto r = run_cagerun(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(CagerunProgram, SourcePriority) {
+  const std::string good = write_file("good.json", "{}");
+  const std::string missing = (dir_ / "missing.json").string();
+  // Base64 wins over both paths; --config over the positional path.
+  auto r = run_cagerun({missing, "--config", missing, "--config-base64", "e30="});
+  EXPECT_EQ(r.err, kUnsupportedVersion);
+  r = run_cagerun({missing, "--config", good});
+  EXPECT_EQ(r.err, kUnsupportedVersion);
+  r = run_cagerun({good, "--config", missing});
+  EXPECT_EQ(r.err, "Request error\nConfiguration parse error: Configuration file not found: " + missing + "\n");
+}
+
+TEST_F(CagerunProgram, LogFileInMissingDirectoryWarns) {
+  const std::string log = (dir_ / "nowhere" / "run.log").string();
+  auto r = run_cagerun({"--log-file", log, "--config-base64", "e30="});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Warning: could not open log file '" + log + "': No such file or directory (os error 2)\n" +
+                       kUnsupportedVersion);
+}
+
+TEST_F(CagerunProgram, LogFileAndDebug) {
+  const std::string log = (dir_ / "run.log").string();
+  auto r = run_cagerun({"--debug", "--log-file", log, "--config-base64", "e30"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Configuration parse error: Failed to decode base64 configuration\n");
+  EXPECT_EQ(r.err, "Request error\n");
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(text.str().starts_with("[")) << text.str();
+  EXPECT_TRUE(text.str().ends_with("] Configuration parse error: Failed to decode base64 configuration\n"))
+      << text.str();
+}
+
+}  // namespace
