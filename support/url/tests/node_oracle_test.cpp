@@ -98,7 +98,7 @@ std::string json_string(std::string_view text) {
 }
 
 std::vector<std::string> read_corpus() {
-  std::ifstream file(PROJECT_SOURCE_DIR "/support/url/tests/node_oracle_corpus.txt");
+  std::ifstream file(URL_TESTS_DIR "/node_oracle_corpus.txt");
   EXPECT_TRUE(file.is_open());
   std::vector<std::string> inputs;
   std::string line;
@@ -168,7 +168,7 @@ TEST(NodeUrlOracle, AgreesOnEveryCorpusInput) {
     for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
   };
-  const std::string command = quote(node) + " " + quote(PROJECT_SOURCE_DIR "/support/url/tests/node_url_oracle.js") +
+  const std::string command = quote(node) + " " + quote(URL_TESTS_DIR "/node_url_oracle.js") +
                               " " + quote(results_path) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
