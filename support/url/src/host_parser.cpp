@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "percent_encoding.hpp"
-#include "support/url/idna.hpp"
+#include "idna.hpp"
 
 namespace support::url::detail {
 

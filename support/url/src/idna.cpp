@@ -1,4 +1,4 @@
-#include "support/url/idna.hpp"
+#include "idna.hpp"
 
 #include <unicode/uidna.h>
 
