@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "support/json/error.hpp"
+#include "support/result.hpp"
+
+namespace sarn_config_contract::version {
+
+// The one field the version probe reads.
+struct VersionProbe {
+  std::string version;
+};
+
+// A version text that is not registered, as written.
+struct UnrecognisedVersion {
+  std::string text;
+};
+
+using VersionProbeError = std::variant<support::json::Error, UnrecognisedVersion>;
+
+// Reads "version" leniently from the whole request text (other keys are
+// skipped with their values; as an array, the single element is the version)
+// and gives its index in registry::SUPPORTED_VERSIONS. The text must equal a
+// registered version exactly.
+support::Result<std::size_t, VersionProbeError> probe_version(std::string_view text);
+
+}  // namespace sarn_config_contract::version

@@ -1,0 +1,18 @@
+#include "contract/version_probe.hpp"
+
+#include "contract/registry.hpp"
+#include "support/json/member_probe.hpp"
+
+namespace sarn_config_contract::version {
+
+support::Result<std::size_t, VersionProbeError> probe_version(std::string_view text) {
+  auto probed = support::json::probe_string_member(text, {"VersionProbe", "version", true});
+  if (!probed) return std::unexpected(VersionProbeError(std::move(probed.error())));
+  VersionProbe probe{std::move(**probed)};
+  for (std::size_t i = 0; i < registry::SUPPORTED_VERSIONS.size(); ++i) {
+    if (registry::SUPPORTED_VERSIONS[i] == probe.version) return i;
+  }
+  return std::unexpected(VersionProbeError(UnrecognisedVersion{std::move(probe.version)}));
+}
+
+}  // namespace sarn_config_contract::version
