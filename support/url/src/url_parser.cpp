@@ -85,7 +85,6 @@ class Parser {
   bool remaining_starts_with(std::string_view s) const {
     return pointer_ + 1 <= input_.size() && std::string_view(input_).substr(pointer_ + 1).starts_with(s);
   }
-  bool is_special() const { return special_; }
   bool ends_authority(int c) const {
     return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
   }
