@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deskpilot/ax_window_candidate.hpp"
+#include "deskpilot/on_screen_window.hpp"
+#include "deskpilot/registry.hpp"
+#include "deskpilot/request_records.hpp"
+#include "platform/element.hpp"
+
+// The small rules the observation applies while it lists windows and walks
+// accessibility trees. All are pure apart from the alias lookup.
+namespace deskpilot {
+
+// One pending element of the tree walk.
+struct WalkEntry {
+  platform::Element ref;
+  std::optional<std::int64_t> parent;  // element index of the parent
+  std::int64_t depth = 0;
+  std::string windowId;
+  std::string parentRole;
+};
+
+// One window considered by the observation.
+struct WindowRow {
+  OnScreenWindow window;
+  std::optional<AXWindowCandidate> candidate;
+  std::optional<std::string> reason;
+  std::string id;
+};
+
+// One entry per child, in the order read, one level below the parent.
+std::vector<WalkEntry> childWalkEntries(const std::vector<platform::Element>& children,
+                                        std::optional<std::int64_t> parent, std::int64_t parentDepth,
+                                        const std::string& windowId, const std::string& parentRole);
+
+// The rows the request's scope keeps, in their order: every row for
+// "desktop"; the foreground window's rows for "foreground_window"; for any
+// other kind the rows of the scope's window id after alias resolution.
+std::vector<WindowRow> windowsInScope(Registry& registry, const std::vector<WindowRow>& rows,
+                                      const ObserveRequest& request, const std::optional<std::string>& foreground);
+
+// Whether the walk met the element already (CFEqual, not object identity).
+bool isVisitedElement(const std::vector<platform::Element>& visited, const platform::Element& element);
+
+// Whether the candidate's window element is already recorded under some id.
+bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,
+                          const AXWindowCandidate& candidate);
+
+}  // namespace deskpilot
