@@ -1,0 +1,118 @@
+#include "runner/engine.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+namespace {
+
+using kost_common::ExecutionRequest;
+using kost_common::Logger;
+using kost_common::ScriptResponse;
+using kost_common::models::ContainmentBackend;
+
+// Records the call it gets; answers a fixed response.
+class FakeRunner final : public kost_common::ScriptRunner {
+ public:
+  explicit FakeRunner(int* runs) : runs_(runs) {}
+  std::optional<ScriptResponse> validate_runner(const ExecutionRequest&) override { return std::nullopt; }
+  ScriptResponse execute(const ExecutionRequest&, Logger&) override { return {}; }
+  ScriptResponse run(const ExecutionRequest&, Logger& logger) override {
+    ++*runs_;
+    logger.log_line("runner ran");
+    ScriptResponse response;
+    response.exit_code = 7;
+    return response;
+  }
+
+ private:
+  int* runs_;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_path_ = std::filesystem::temp_directory_path() /
+                ("engine_test_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
+    std::filesystem::remove(log_path_);
+    request_.script = "true";
+  }
+  void TearDown() override { std::filesystem::remove(log_path_); }
+
+  std::string log_text() const {
+    std::ifstream in(log_path_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  sarn_engine::run::RunnerFactory fake_factory() {
+    return [this] { return std::make_unique<FakeRunner>(&runs_); };
+  }
+
+  std::filesystem::path log_path_;
+  ExecutionRequest request_;
+  int runs_ = 0;
+};
+
+TEST_F(EngineTest, UnavailableBackendLeavesItsPolicyHashInTheLogFile) {
+  Logger logger;
+  ASSERT_TRUE(logger.enable_file_sink(log_path_.string()));
+  request_.backend = ContainmentBackend::lxc;
+  request_.contract_version = kost_common::models::contract_v0_8_0_alpha;
+
+  auto result = sarn_engine::run::run(request_, logger, fake_factory());
+
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, kost_common::SarnErrorCode::UnsupportedContainment);
+  EXPECT_EQ(result.error().message, "the 'lxc' backend is not available on macOS");
+  EXPECT_FALSE(result.error().detail);
+  EXPECT_EQ(runs_, 0);
+  const std::regex line(
+      R"(\[\d+\] \{"event":"sarn\.PolicyHash","backend":"lxc","policy_hash":"sha256:[0-9a-f]{64}",)"
+      R"("config_schema_version":"0\.8\.0-alpha"\}\n)");
+  EXPECT_TRUE(std::regex_match(log_text(), line)) << log_text();
+  // The audit line goes to the file only.
+  EXPECT_EQ(logger.captured(), "");
+}
+
+TEST_F(EngineTest, SeatbeltRequestRunsThroughItsRunnerAfterTheAuditLine) {
+  Logger logger;
+  ASSERT_TRUE(logger.enable_file_sink(log_path_.string()));
+
+  auto result = sarn_engine::run::run(request_, logger, fake_factory());
+
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exit_code, 7);
+  EXPECT_EQ(runs_, 1);
+  const std::string text = log_text();
+  const auto hash = text.find("\"event\":\"sarn.PolicyHash\",\"backend\":\"seatbelt\"");
+  const auto ran = text.find("runner ran");
+  ASSERT_NE(hash, std::string::npos) << text;
+  ASSERT_NE(ran, std::string::npos) << text;
+  EXPECT_LT(hash, ran);
+  EXPECT_NE(text.find("\"config_schema_version\":\"0.10.0-alpha\""), std::string::npos);
+}
+
+TEST_F(EngineTest, WithoutLogFileNothingIsWrittenForTheHash) {
+  Logger logger;
+  request_.backend = ContainmentBackend::windows_sandbox;
+  auto result = sarn_engine::run::run(request_, logger, fake_factory());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "the 'windows_sandbox' backend is not available on macOS");
+  EXPECT_EQ(logger.captured(), "");
+  EXPECT_FALSE(std::filesystem::exists(log_path_));
+}
+
+TEST_F(EngineTest, BuildWithoutSeatbeltRunnerRefusesSeatbeltToo) {
+  Logger logger;
+  auto result = sarn_engine::run::resolve_runner(request_, logger, sarn_engine::run::RunnerFactory{});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "the 'seatbelt' backend is not available on macOS");
+}
+
+}  // namespace
