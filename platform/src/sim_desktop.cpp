@@ -354,7 +354,9 @@ void Desktop::setCallHook(std::function<void(const CallRecord&)> hook) {
   hook_ = std::move(hook);
 }
 
-void Desktop::record(const CallRecord& call) {
+void Desktop::record(const CallRecord& made) {
+  CallRecord call = made;
+  call.mainThread = platform::isMainThread();
   std::function<void(const CallRecord&)> hook;
   {
     std::scoped_lock lock(mutex_);

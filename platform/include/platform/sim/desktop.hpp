@@ -32,6 +32,7 @@ struct CallRecord {
   std::string attribute;  // names joined by "," for a multiple-attribute read
   double timeout = 0;     // messaging time-out in force, seconds
   double uptime = 0;      // clock when the call began
+  bool mainThread = false;
 };
 
 struct ApplicationSpec {

@@ -1,0 +1,43 @@
+# Node-API modules and node tests.
+#
+# project_add_node_module(NAME target SOURCES ... [LIBS ...] [OUTPUT_NAME name])
+#   Builds `name.node` (default: the target name) against the installed
+#   Node.js headers for Node-API version 8. The Node-API and libuv symbols are
+#   left for node to provide when it loads the module.
+#
+# project_add_node_test(NAME test FILE file.js [MODULES target...] [ENVIRONMENT VAR=value...])
+#   Runs `node --test file.js` from CTest with the label `node`. Each module
+#   target's path is handed to the test in the variable
+#   <TARGET_IN_UPPER_CASE>_NODE (platform_sim -> PLATFORM_SIM_NODE).
+include_guard(GLOBAL)
+
+find_program(NODE_EXECUTABLE node REQUIRED)
+find_path(NODE_INCLUDE_DIR node_api.h PATHS /usr/include/node /usr/local/include/node REQUIRED)
+
+function(project_add_node_module)
+  cmake_parse_arguments(ARG "" "NAME;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${ARG_NAME})
+  endif()
+  add_library(${ARG_NAME} MODULE ${ARG_SOURCES})
+  set_target_properties(${ARG_NAME} PROPERTIES
+    PREFIX ""
+    SUFFIX ".node"
+    OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden)
+  target_include_directories(${ARG_NAME} SYSTEM PRIVATE ${NODE_INCLUDE_DIR})
+  target_compile_definitions(${ARG_NAME} PRIVATE NAPI_VERSION=8)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
+endfunction()
+
+function(project_add_node_test)
+  cmake_parse_arguments(ARG "" "NAME;FILE" "MODULES;ENVIRONMENT" ${ARGN})
+  set(env ${ARG_ENVIRONMENT})
+  foreach(module IN LISTS ARG_MODULES)
+    string(TOUPPER "${module}_NODE" var)
+    list(APPEND env "${var}=$<TARGET_FILE:${module}>")
+  endforeach()
+  add_test(NAME ${ARG_NAME} COMMAND ${NODE_EXECUTABLE} --test ${ARG_FILE})
+  set_tests_properties(${ARG_NAME} PROPERTIES LABELS node ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <node_api.h>
+
+namespace platform::node {
+
+// Serves the stand-in's main queue on node's main thread through an
+// unreferenced libuv handle, so that a module never keeps node alive. Call it
+// from any function that runs on the JavaScript thread (module registration
+// included) before work that may queue main-thread tasks; the first call in
+// the process attaches, later ones do nothing. Off the process's main thread
+// (a worker_threads environment) it does nothing and gives false.
+bool attachMainQueue(napi_env env);
+
+}  // namespace platform::node

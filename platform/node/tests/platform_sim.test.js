@@ -1,0 +1,78 @@
+'use strict';
+// The stand-in seen from node: platform_sim.node and a second module linked
+// to libplatform share one desktop and one main queue.
+const test = require('node:test');
+const assert = require('node:assert');
+const { spawnSync } = require('node:child_process');
+
+const simPath = process.env.PLATFORM_SIM_NODE;
+const probePath = process.env.PLATFORM_PROBE_NODE;
+const sim = require(simPath);
+const probe = require(probePath);
+
+// Turns of the event loop until `done()` holds; the queue is served between them.
+async function turnsUntil(done, turns = 1000) {
+  for (let i = 0; i < turns && !done(); i++) {
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  return done();
+}
+
+test('both modules see one desktop', () => {
+  sim.reset();
+  assert.deepStrictEqual(probe.runningApplications(), []);
+  assert.strictEqual(probe.isProcessTrusted(), false);
+  sim.addApplication({ pid: 501, bundleIdentifier: 'com.example.notes' });
+  sim.setAccessibilityTrusted(true);
+  sim.setAttribute(sim.applicationElement(501), 'AXTitle', 'Notes');
+  assert.deepStrictEqual(probe.runningApplications(), [{ pid: 501, bundleIdentifier: 'com.example.notes' }]);
+  assert.strictEqual(probe.isProcessTrusted(), true);
+  assert.strictEqual(probe.applicationTitle(501), 'Notes');
+  const calls = sim.calls().filter((c) => c.function === 'AXUIElementCopyAttributeValue');
+  assert.strictEqual(calls.length, 1);
+  assert.strictEqual(calls[0].attribute, 'AXTitle');
+  assert.strictEqual(calls[0].mainThread, true);
+  sim.terminateApplication(501);
+  assert.deepStrictEqual(probe.runningApplications(), []);
+  assert.strictEqual(probe.applicationTitle(501), -25204);
+});
+
+test('a slow call under the virtual clock costs its time-out and fails with -25204', () => {
+  sim.reset();
+  sim.setAccessibilityTrusted(true);
+  sim.useVirtualClock(100);
+  sim.addApplication({ pid: 502 });
+  const app = sim.applicationElement(502);
+  sim.setAttribute(app, 'AXTitle', 'Slow');
+  sim.setDelay(app, 10);
+  assert.strictEqual(probe.applicationTitle(502), -25204);
+  assert.strictEqual(sim.uptime(), 106);  // the system default time-out of 6 s
+});
+
+test('a task queued from a worker thread runs on node\'s main thread', async () => {
+  assert.strictEqual(sim.mainQueueAttached(), true);
+  assert.strictEqual(probe.attach(), true);
+  const before = probe.taskState().ran;
+  probe.postFromWorker();
+  assert.ok(await turnsUntil(() => probe.taskState().ran > before), 'the task never ran');
+  const state = probe.taskState();
+  assert.strictEqual(state.onMainThread, state.ran);
+  assert.strictEqual(sim.pendingMainTasks(), 0);
+});
+
+test('node exits on its own while the stand-in is attached', () => {
+  const script = `
+    const sim = require(${JSON.stringify(simPath)});
+    const probe = require(${JSON.stringify(probePath)});
+    if (!sim.mainQueueAttached()) process.exit(3);
+    probe.postFromWorker();
+    const wait = () => (probe.taskState().ran > 0 ? console.log('served') : setImmediate(wait));
+    wait();
+  `;
+  // The time-out only guards against a hang; a passing run ends at once.
+  const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
+  assert.strictEqual(child.error, undefined);
+  assert.strictEqual(child.signal, null);
+  assert.strictEqual(child.status, 0, child.stderr);
+  assert.strictEqual(child.stdout, 'served\n');
+});
