@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -58,8 +57,28 @@ class DriverTest : public ::testing::Test {
   }
 
   // Replaces the variable elapsed time of the completion line.
-  static std::string stable(const std::string& text) {
-    return std::regex_replace(text, std::regex("Runner completed in [0-9]+ms"), "Runner completed in Nms");
+  static std::string stable(const std::string& text) { return replace_numbers(text, "Runner completed in ", "ms"); }
+
+  // Replaces the digits between every `before` and `after` by "N", or by
+  // "S" when `before` is "[" (the log file's time prefix).
+  static std::string replace_numbers(const std::string& text, std::string_view before, std::string_view after) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (text.compare(i, before.size(), before) == 0) {
+        std::size_t j = i + before.size();
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+        if (j > i + before.size() && text.compare(j, after.size(), after) == 0) {
+          out += before;
+          out += before == "[" ? "S" : "N";
+          out += after;
+          i = j + after.size();
+          continue;
+        }
+      }
+      out += text[i++];
+    }
+    return out;
   }
 
   ExecutionRequest request_;
@@ -255,7 +274,7 @@ TEST_F(DriverLogFileTest, LogFileGetsEveryLine) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string normalised =
-      stable(std::regex_replace(text.str(), std::regex(R"(\[[0-9]+\] )"), "[S] "));
+      stable(replace_numbers(text.str(), "[", "] "));
   EXPECT_EQ(normalised,
             "[S] Script code length: 7\n[S] Working directory: /tmp/work\n[S] Script timeout: 1500\n"
             "[S] Container name: box\n[S] engine line\n[S] Runner completed in Nms\n"

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -70,7 +69,19 @@ class LoggerFileTest : public ::testing::Test {
 
   // Replaces every "[digits] " time prefix by "[S] ".
   static std::string normalised(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"(\[[0-9]+\] )"), "[S] ");
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t j = i + 1;
+      while (text[i] == '[' && j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+      if (text[i] == '[' && j > i + 1 && text.compare(j, 2, "] ") == 0) {
+        out += "[S] ";
+        i = j + 2;
+      } else {
+        out += text[i++];
+      }
+    }
+    return out;
   }
 
   std::filesystem::path dir_;
