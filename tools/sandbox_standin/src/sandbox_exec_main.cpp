@@ -1,0 +1,67 @@
+// Stand-in for the system's sandbox-exec: applies a profile given as a file
+// (-f) or as text (-p) to itself through sandbox_init, then runs the command.
+
+#include <sandbox.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int kUsageStatus = 64;
+constexpr int kProfileStatus = 65;
+
+int usage() {
+  std::cerr << "usage: sandbox-exec [-f profile-file] [-p profile-text] command [arguments ...]\n";
+  return kUsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string profile;
+  bool have_profile = false;
+  int index = 1;
+  while (index < argc && argv[index][0] == '-') {
+    std::string_view option = argv[index];
+    if (option == "--") {
+      ++index;
+      break;
+    }
+    if ((option != "-f" && option != "-p") || index + 1 >= argc || have_profile) return usage();
+    const char* value = argv[index + 1];
+    if (option == "-p") {
+      profile = value;
+    } else {
+      std::ifstream file(value, std::ios::binary);
+      if (!file) {
+        std::cerr << "sandbox-exec: " << value << ": " << std::strerror(errno) << "\n";
+        return kProfileStatus;
+      }
+      std::ostringstream text;
+      text << file.rdbuf();
+      profile = text.str();
+    }
+    have_profile = true;
+    index += 2;
+  }
+  if (!have_profile || index >= argc) return usage();
+
+  char* error = nullptr;
+  if (sandbox_init(profile.c_str(), 0, &error) != 0) {
+    std::cerr << "sandbox-exec: " << (error != nullptr ? error : "sandbox_init failed") << "\n";
+    sandbox_free_error(error);
+    return kProfileStatus;
+  }
+  execvp(argv[index], argv + index);
+  int saved = errno;
+  std::cerr << "sandbox-exec: " << argv[index] << ": " << std::strerror(saved) << "\n";
+  return saved == ENOENT ? 127 : 126;
+}
