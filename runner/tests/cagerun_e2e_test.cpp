@@ -94,6 +94,8 @@ class CagerunProgram : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// {"version":"1.0"}: a request of an unregistered contract version.
+constexpr const char* kUnregisteredBase64 = "eyJ2ZXJzaW9uIjoiMS4wIn0=";
 constexpr const char* kUnsupportedVersion =
     "Request error\nConfiguration parse error: Unsupported contract version. Registered versions are: "
     "0.6.0-alpha, 0.7.0-alpha, 0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha\n";
@@ -140,7 +142,7 @@ TEST_F(CagerunProgram, LoadFailures) {
       {{"--config", dir_.string()},
        "Request error\nConfiguration parse error: Failed to read configuration file '" + dir_.string() +
            "': Is a directory (os error 21)\n"},
-      {{"--config-base64", "e30="}, kUnsupportedVersion},
+      {{"--config-base64", kUnregisteredBase64}, kUnsupportedVersion},
   };
   for (const auto& c : cases) {
     auto r = run_cagerun(c.args);
@@ -151,10 +153,10 @@ TEST_F(CagerunProgram, LoadFailures) {
 }
 
 TEST_F(CagerunProgram, SourcePriority) {
-  const std::string good = write_file("good.json", "{}");
+  const std::string good = write_file("good.json", R"({"version":"1.0"})");
   const std::string missing = (dir_ / "missing.json").string();
   // Base64 wins over both paths; --config over the positional path.
-  auto r = run_cagerun({missing, "--config", missing, "--config-base64", "e30="});
+  auto r = run_cagerun({missing, "--config", missing, "--config-base64", kUnregisteredBase64});
   EXPECT_EQ(r.err, kUnsupportedVersion);
   r = run_cagerun({missing, "--config", good});
   EXPECT_EQ(r.err, kUnsupportedVersion);
@@ -164,7 +166,7 @@ TEST_F(CagerunProgram, SourcePriority) {
 
 TEST_F(CagerunProgram, LogFileInMissingDirectoryWarns) {
   const std::string log = (dir_ / "nowhere" / "run.log").string();
-  auto r = run_cagerun({"--log-file", log, "--config-base64", "e30="});
+  auto r = run_cagerun({"--log-file", log, "--config-base64", kUnregisteredBase64});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Warning: could not open log file '" + log + "': No such file or directory (os error 2)\n" +
                        kUnsupportedVersion);
