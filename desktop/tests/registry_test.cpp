@@ -322,7 +322,9 @@ TEST_F(RegistryTest, AppFocusedElementReadsWithAOneSecondTimeout) {
   EXPECT_FLOAT_EQ(static_cast<float>(calls[1].timeout), 1.0f);
 
   desktop.setAttribute(app, "AXFocusedUIElement", "not an element");
-  EXPECT_EQ(appFocusedElement(desktop, 40), std::make_pair(platform::AXError::Success, std::optional<Element>{}));
+  auto notElement = appFocusedElement(desktop, 40);
+  EXPECT_EQ(notElement.first, platform::AXError::Success);
+  EXPECT_FALSE(notElement.second.has_value());
   desktop.setAttributeError(app, "AXFocusedUIElement", platform::AXError::NoValue);
   EXPECT_EQ(appFocusedElement(desktop, 40).first, platform::AXError::NoValue);
   EXPECT_EQ(appFocusedElement(desktop, 41).first, platform::AXError::CannotComplete);
