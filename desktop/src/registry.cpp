@@ -4,6 +4,29 @@
 
 namespace deskpilot {
 
+namespace {
+// The registry whose lock this thread holds, if any (the lock is not
+// recursive, so there is at most one).
+thread_local const Registry* heldByThisThread = nullptr;
+}  // namespace
+
+// The registry lock, taken for one operation.
+class Registry::Hold {
+ public:
+  explicit Hold(Registry& registry) : lock_(registry.lock_), previous_(heldByThisThread) {
+    heldByThisThread = &registry;
+  }
+  ~Hold() { heldByThisThread = previous_; }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  std::scoped_lock<std::mutex> lock_;
+  const Registry* previous_;
+};
+
+bool Registry::lockHeldByThisThread() const { return heldByThisThread == this; }
+
 Registry::Registry(platform::Workspace& workspace, platform::ProcessInfo& processes)
     : workspace_(workspace), processes_(processes) {}
 
@@ -20,7 +43,7 @@ std::shared_ptr<Registry> Registry::create(platform::Workspace& workspace, platf
         if (!note.application) return;
         if (auto self = weak.lock()) self->applicationTerminated(note.application->pid);
       });
-  std::scoped_lock lock(registry->lock_);
+  Hold hold(*registry);
   registry->terminationObserver_ = token;
   return registry;
 }
@@ -82,7 +105,7 @@ void Registry::trimWindowIds() {
 }
 
 void Registry::applicationTerminated(pid_t pid) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   std::erase_if(windowIds_, [&](const WindowIdentity& identity) { return identity.pid == pid; });
   rebuildWindowAliases();
 }
@@ -91,7 +114,7 @@ void Registry::applicationTerminated(pid_t pid) {
 
 std::string Registry::windowId(const platform::Element& window, pid_t pid,
                                const std::optional<std::string>& preferred, std::uint64_t request) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   ++nextWindowSeen_;
   auto found = std::find_if(windowIds_.begin(), windowIds_.end(), [&](const WindowIdentity& identity) {
     return identity.pid == pid && identity.ref == window;
@@ -125,7 +148,7 @@ std::string Registry::windowId(const platform::Element& window, pid_t pid,
 }
 
 std::string Registry::reportedWindowId(const std::string& id, std::uint64_t request) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   std::string resolved = resolveLocked(id);
   bool known = std::any_of(windowIds_.begin(), windowIds_.end(),
                            [&](const WindowIdentity& identity) { return identity.id == resolved; });
@@ -134,12 +157,12 @@ std::string Registry::reportedWindowId(const std::string& id, std::uint64_t requ
 }
 
 std::string Registry::publicWindowId(const std::string& id) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   return resolveLocked(id);
 }
 
 std::string Registry::windowServerId(const std::string& id) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   std::string resolved = resolveLocked(id);
   for (const auto& identity : windowIds_) {
     if (identity.id == resolved) return identity.cgId ? *identity.cgId : id;
@@ -155,7 +178,7 @@ std::string Registry::scopedWindowId(const std::string& id, const std::optional<
 }
 
 std::optional<platform::Element> Registry::windowRef(const std::string& id, pid_t pid) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   std::string resolved = resolveLocked(id);
   for (const auto& identity : windowIds_) {
     if (identity.id == resolved && identity.pid == pid) return identity.ref;
@@ -165,7 +188,7 @@ std::optional<platform::Element> Registry::windowRef(const std::string& id, pid_
 
 std::optional<pid_t> Registry::windowOwner(const std::optional<std::string>& id) {
   if (!id) return std::nullopt;
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   std::string resolved = resolveLocked(*id);
   for (const auto& identity : windowIds_) {
     if (identity.id == resolved) return identity.pid;
@@ -176,7 +199,7 @@ std::optional<pid_t> Registry::windowOwner(const std::optional<std::string>& id)
 void Registry::pruneWindows(pid_t pid, const AXWindowList& list, const std::vector<OnScreenWindow>& windows,
                             std::int64_t& budget, double deadline) {
   if (!list.complete || budget < 1) return;
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   std::set<std::string> stale;
   for (const auto& identity : windowIds_) {
     if (budget < 1) break;
@@ -198,25 +221,25 @@ void Registry::pruneWindows(pid_t pid, const AXWindowList& list, const std::vect
 // --- observations --------------------------------------------------------------
 
 void Registry::keep(const std::string& observationId, Observation observation) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   observations_.insert_or_assign(observationId, std::move(observation));
 }
 
 void Registry::release(const std::string& observationId) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   observations_.erase(observationId);
   trimWindowIds();
 }
 
 std::optional<Observation> Registry::observation(const std::string& observationId) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   auto it = observations_.find(observationId);
   if (it == observations_.end()) return std::nullopt;
   return it->second;
 }
 
 std::optional<platform::Element> Registry::element(const std::string& observationId, std::int64_t index) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   auto it = observations_.find(observationId);
   if (it == observations_.end() || index < 0 || static_cast<std::uint64_t>(index) >= it->second.refs.size()) {
     return std::nullopt;
@@ -227,19 +250,19 @@ std::optional<platform::Element> Registry::element(const std::string& observatio
 // --- requests -------------------------------------------------------------------
 
 void Registry::cancel(std::uint64_t request) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   if (std::find(cancelled_.begin(), cancelled_.end(), request) != cancelled_.end()) return;
   if (cancelled_.size() >= maxCancelled) cancelled_.erase(cancelled_.begin());
   cancelled_.push_back(request);
 }
 
 bool Registry::isCancelled(std::uint64_t request) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   return std::find(cancelled_.begin(), cancelled_.end(), request) != cancelled_.end();
 }
 
 void Registry::finish(std::uint64_t request) {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   std::erase(cancelled_, request);
   pendingWindowIds_.erase(request);
   trimWindowIds();
@@ -249,7 +272,7 @@ void Registry::finish(std::uint64_t request) {
 
 bool Registry::canReadWindows(pid_t pid) {
   double now = processes_.systemUptime();
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   // An entry lives while uptime is strictly before its expiry.
   std::erase_if(windowReadFailures_, [&](const auto& entry) { return entry.second <= now; });
   return !windowReadFailures_.contains(pid);
@@ -257,12 +280,12 @@ bool Registry::canReadWindows(pid_t pid) {
 
 void Registry::failedWindowRead(pid_t pid) {
   double until = processes_.systemUptime() + windowReadFailureSeconds;
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   windowReadFailures_[pid] = until;
 }
 
 Registry::Contents Registry::contents() {
-  std::scoped_lock lock(lock_);
+  Hold hold(*this);
   return Contents{windowIds_, windowAliases_, cancelled_, pendingWindowIds_, windowReadFailures_,
                   observations_.size(), nextWindowId_};
 }

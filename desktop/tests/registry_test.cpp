@@ -332,3 +332,36 @@ TEST_F(RegistryTest, AppFocusedElementReadsWithAOneSecondTimeout) {
 
 }  // namespace
 }  // namespace deskpilot
+
+namespace deskpilot {
+namespace {
+
+// The call hook sees every platform call on its own thread; none may come
+// while the registry lock is held.
+TEST(RegistryLockTest, NoPlatformCallUnderTheLock) {
+  platform::sim::Desktop desktop;
+  desktop.setAccessibilityTrusted(true);
+  desktop.useVirtualClock(1.0);
+  auto registry = Registry::create(desktop, desktop);
+  int calls = 0;
+  int underLock = 0;
+  desktop.setCallHook([&](const platform::sim::CallRecord&) {
+    ++calls;
+    if (registry->lockHeldByThisThread()) ++underLock;
+  });
+  desktop.addApplication({.pid = 10, .startTime = {{5, 6}}});
+  registry->windowId(platform::Element::make(1, 10), 10, std::nullopt, 1);
+  (void)ProcessStartTime::read(desktop, 10);
+  (void)appFocusedElement(desktop, 10);
+  registry->failedWindowRead(10);
+  (void)registry->canReadWindows(10);
+  std::int64_t budget = 5;
+  registry->pruneWindows(10, AXWindowList{{}, true}, {}, budget, 100.0);
+  desktop.terminateApplication(10);
+  EXPECT_GE(calls, 3);
+  EXPECT_EQ(underLock, 0);
+  EXPECT_FALSE(registry->lockHeldByThisThread());
+}
+
+}  // namespace
+}  // namespace deskpilot

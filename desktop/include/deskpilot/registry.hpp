@@ -82,7 +82,12 @@ class Registry : public std::enable_shared_from_this<Registry> {
   };
   Contents contents();
 
+  // Whether the calling thread holds this registry's lock; a platform call
+  // hook in tests uses it to show that no platform call is made under it.
+  bool lockHeldByThisThread() const;
+
  private:
+  class Hold;
   Registry(platform::Workspace& workspace, platform::ProcessInfo& processes);
 
   // All with `lock_` held.
