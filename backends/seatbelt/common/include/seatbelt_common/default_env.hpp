@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "seatbelt_common/env_pairs.hpp"
+
+namespace seatbelt_common::default_env {
+
+// The Seatbelt back end's default set: PATH, HOME when a home is given, and
+// TERM, in this order.
+EnvPairs default_env(const std::optional<std::string>& home);
+
+}  // namespace seatbelt_common::default_env
