@@ -37,22 +37,22 @@ struct Spelling {
 enum class EnumStyle { Enum, Marker };
 
 template <class E, std::size_t N>
-struct EnumSpec {
+struct EnumTable {
   std::string_view name;
   EnumStyle style;
   std::array<Spelling<E>, N> spellings;
 };
 
 template <class E, std::size_t N>
-constexpr EnumSpec<E, N> string_enum(std::string_view name, const Spelling<E> (&spellings)[N]) {
-  EnumSpec<E, N> spec{name, EnumStyle::Enum, {}};
-  for (std::size_t i = 0; i < N; ++i) spec.spellings[i] = spellings[i];
-  return spec;
+constexpr EnumTable<E, N> string_enum(std::string_view name, const Spelling<E> (&spellings)[N]) {
+  EnumTable<E, N> table{name, EnumStyle::Enum, {}};
+  for (std::size_t i = 0; i < N; ++i) table.spellings[i] = spellings[i];
+  return table;
 }
 
 template <class E>
-constexpr EnumSpec<E, 1> string_marker(E value, std::string_view spelling) {
-  return EnumSpec<E, 1>{spelling, EnumStyle::Marker, {Spelling<E>{spelling, value}}};
+constexpr EnumTable<E, 1> string_marker(E value, std::string_view spelling) {
+  return EnumTable<E, 1>{spelling, EnumStyle::Marker, {Spelling<E>{spelling, value}}};
 }
 
 template <class E>
@@ -67,14 +67,14 @@ struct EnumTexts {
 template <class E>
   requires HasEnumTable<E>
 struct ValueReader<E> {
-  static constexpr auto spec = enum_table(std::type_identity<E>{});
+  static constexpr auto table = enum_table(std::type_identity<E>{});
 
   static const EnumTexts& texts() {
     static const EnumTexts texts = [] {
       EnumTexts t;
-      t.expected = spec.style == EnumStyle::Marker ? std::string("a string")
-                                                    : "a valid " + std::string(spec.name) + " string";
-      for (const auto& s : spec.spellings) t.spellings.push_back(s.text);
+      t.expected = table.style == EnumStyle::Marker ? std::string("a string")
+                                                    : "a valid " + std::string(table.name) + " string";
+      for (const auto& s : table.spellings) t.spellings.push_back(s.text);
       return t;
     }();
     return texts;
@@ -84,11 +84,11 @@ struct ValueReader<E> {
     Reader& reader = tr.reader();
     auto text = reader.read_string(texts().expected);
     if (!text) return std::unexpected(std::move(text.error()));
-    for (const auto& s : spec.spellings) {
+    for (const auto& s : table.spellings) {
       if (s.text == *text) return s.value;
     }
     Error failure = unknown_variant(*text, texts().spellings);
-    if (spec.style == EnumStyle::Enum) failure = reader.fix_position(std::move(failure));
+    if (table.style == EnumStyle::Enum) failure = reader.fix_position(std::move(failure));
     return std::unexpected(std::move(failure));
   }
 };

@@ -93,14 +93,14 @@ constexpr Field<typename detail::MemberTraits<decltype(Member)>::Class> field(st
 }
 
 template <class R, std::size_t N>
-struct RecordSpec {
+struct RecordTable {
   std::string_view name;
   std::array<FieldShape, N> fields;
 };
 
 template <class R, class... Fields>
   requires(std::is_same_v<Fields, Field<R>> && ...)
-constexpr RecordSpec<R, sizeof...(Fields)> record(std::string_view name, Fields... fields) {
+constexpr RecordTable<R, sizeof...(Fields)> record(std::string_view name, Fields... fields) {
   return {name, {fields.shape...}};
 }
 
@@ -125,10 +125,10 @@ concept HasRecordTable = requires { record_table(std::type_identity<R>{}); };
 template <class R>
   requires HasRecordTable<R>
 struct ValueReader<R> {
-  static constexpr auto spec = record_table(std::type_identity<R>{});
+  static constexpr auto table = record_table(std::type_identity<R>{});
 
   static const RecordShape& shape() {
-    static const RecordShape shape(spec.name, spec.fields);
+    static const RecordShape shape(table.name, table.fields);
     return shape;
   }
 
