@@ -148,7 +148,8 @@ inline constexpr std::string_view kKeychainTail = R"SBPL(    (subpath "/private/
 
 // Opens the caller-provided Mach services; one global-name line per
 // service and a closing line follow.
-inline constexpr std::string_view kExtraMachLookupsHead = R"SBPL(;; --- extraMachLookups: caller-provided Mach services ---(allow mach-lookup
+inline constexpr std::string_view kExtraMachLookupsHead = R"SBPL(;; --- extraMachLookups: caller-provided Mach services ---
+(allow mach-lookup
 )SBPL";
 
 // No user interface: WindowServer and LaunchServices are denied.
