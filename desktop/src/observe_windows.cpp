@@ -2,7 +2,9 @@
 // window records with stable ids, and the reasons for every window not read.
 #include <algorithm>
 
+#include "deskpilot/app_focused_element.hpp"
 #include "deskpilot/clip.hpp"
+#include "deskpilot/observe.hpp"
 #include "deskpilot/window_list.hpp"
 #include "observe_run.hpp"
 #include "platform/window_server.hpp"
