@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 namespace {
@@ -72,10 +71,16 @@ TEST_F(EngineTest, UnavailableBackendLeavesItsPolicyHashInTheLogFile) {
   EXPECT_EQ(result.error().message, "the 'lxc' backend is not available on macOS");
   EXPECT_FALSE(result.error().detail);
   EXPECT_EQ(runs_, 0);
-  const std::regex line(
-      R"(\[\d+\] \{"event":"sarn\.PolicyHash","backend":"lxc","policy_hash":"sha256:[0-9a-f]{64}",)"
-      R"("config_schema_version":"0\.8\.0-alpha"\}\n)");
-  EXPECT_TRUE(std::regex_match(log_text(), line)) << log_text();
+  const std::string text = log_text();
+  const std::string head = R"({"event":"sarn.PolicyHash","backend":"lxc","policy_hash":"sha256:)";
+  const std::string tail = R"(","config_schema_version":"0.8.0-alpha"})" "\n";
+  const std::size_t start = text.find("] ");
+  ASSERT_TRUE(text.starts_with("[") && start != std::string::npos) << text;
+  const std::string line = text.substr(start + 2);
+  ASSERT_EQ(line.size(), head.size() + 64 + tail.size()) << text;
+  EXPECT_TRUE(line.starts_with(head)) << text;
+  EXPECT_TRUE(line.ends_with(tail)) << text;
+  EXPECT_EQ(line.substr(head.size(), 64).find_first_not_of("0123456789abcdef"), std::string::npos) << text;
   // The audit line goes to the file only.
   EXPECT_EQ(logger.captured(), "");
 }

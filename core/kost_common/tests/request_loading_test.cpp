@@ -1,0 +1,130 @@
+#include "kost_common/request_loading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace {
+
+namespace config_parser = kost_common::config_parser;
+namespace op = kost_common::state_aware_operation;
+using kost_common::KostError;
+using kost_common::Logger;
+using kost_common::SarnError;
+using kost_common::SarnRequest;
+using kost_common::models::ExecutionRequest;
+
+constexpr const char* kUnsupported =
+    "Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, 0.8.0-alpha, 0.9.0-alpha, "
+    "0.10.0-alpha";
+
+TEST(ParseExactSarnRequestJson, OneShotBecomesAnExecutionRequest) {
+  Logger logger;
+  auto parsed = config_parser::parse_exact_sarn_request_json(
+      R"({"version":"0.10.0-alpha","containment":"lxc","process":{"commandLine":"echo hi","timeout":1500}})", logger);
+  ASSERT_TRUE(std::holds_alternative<ExecutionRequest>(parsed));
+  const auto& request = std::get<ExecutionRequest>(parsed);
+  EXPECT_EQ(request.script, "echo hi");
+  EXPECT_EQ(request.timeout_ms, 1500u);
+  EXPECT_EQ(request.backend, kost_common::models::ContainmentBackend::lxc);
+  EXPECT_EQ(request.contract_version, kost_common::models::contract_v0_10_0_alpha);
+  EXPECT_FALSE(request.dry_run);
+}
+
+TEST(ParseExactSarnRequestJson, LifecycleRequestsReachTheirNormaliser) {
+  Logger logger;
+  auto parsed = config_parser::parse_exact_sarn_request_json(
+      R"({"phase":"exec","version":"0.10.0-alpha","sandboxId":"lxc:abc","process":{"commandLine":"ls"}})", logger);
+  ASSERT_TRUE(std::holds_alternative<SarnRequest>(parsed));
+  const auto& lifecycle = std::get<SarnRequest>(parsed);
+  ASSERT_TRUE(std::holds_alternative<op::Exec>(lifecycle.operation));
+  EXPECT_EQ(std::get<op::Exec>(lifecycle.operation).sandbox_id, "lxc:abc");
+  EXPECT_EQ(lifecycle.request.script, "ls");
+}
+
+TEST(ParseExactSarnRequestJson, FailuresKeepTheirForm) {
+  struct Case {
+    const char* text;
+    bool sarn;  // SarnError with malformed_request, else KostError
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"version":"0.10.0-alpha","phase":3})", true,
+       "Invalid phase declaration: invalid type: integer `3`, expected a string at line 1 column 35"},
+      {R"({"version":"0.10.0-alpha","phase":"Start"})", true, "Unsupported phase"},
+      {R"({"version":"0.10.0-alpha","phase":"provision","containment":"lxc"})", true,
+       "Unsupported containment for provision phase"},
+      {R"({"version":"0.10.0-alpha","phase":"stop","sandboxId":7})", true,
+       "Invalid stop request: Invalid configuration at `sandboxId`: invalid type: integer `7`, expected a string at "
+       "line 1 column 54"},
+      {R"({"version":"0.10.0-alpha"})", false,
+       "Configuration parse error: Invalid one-shot request: Invalid configuration: missing field `process` at line 1 "
+       "column 26"},
+      {R"({"version":"0.10.0-alpha","process":{"commandLine":"x"},"network":{"proxy":{}}})", false,
+       "Configuration parse error: Invalid one-shot request: Invalid configuration at `network.proxy`: unknown field "
+       "`proxy`, expected `egress` or `ingress` at line 1 column 74; schema 0.10 migration: use "
+       "runtimeConfig.networkProxy with a proxy URL"},
+      {R"({"version":"0.6.0-alpha","process":{"commandLine":"x"}})", false, "Configuration parse error: Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, 0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha"},
+      {R"({"version":"0.10.0-Alpha"})", false,
+       "Configuration parse error: Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, "
+       "0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Logger logger;
+    auto parsed = config_parser::parse_exact_sarn_request_json(c.text, logger);
+    if (c.sarn) {
+      ASSERT_TRUE(std::holds_alternative<SarnError>(parsed));
+      EXPECT_EQ(std::get<SarnError>(parsed).code, kost_common::SarnErrorCode::MalformedRequest);
+      EXPECT_EQ(std::get<SarnError>(parsed).message, c.message);
+      EXPECT_FALSE(std::get<SarnError>(parsed).detail);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<KostError>(parsed));
+      EXPECT_EQ(std::get<KostError>(parsed).display(), c.message);
+    }
+  }
+}
+
+TEST(ExactVersionError, ListsTheRegisteredVersionsWithoutTheOffendingText) {
+  EXPECT_EQ(config_parser::exact_version_error(sarn_config_contract::version::UnrecognisedVersion{"9.9"}).message,
+            kUnsupported);
+}
+
+TEST(LoadOneShotRequest, LogsOneLinePerFailureAndRefusesLifecycleRequests) {
+  struct Case {
+    std::string source;
+    bool base64;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"e30", true, "Configuration parse error: Failed to decode base64 configuration"},
+      // {"version":"0.10.0-alpha","phase":"stop","sandboxId":"lxc:1"}
+      {"eyJ2ZXJzaW9uIjoiMC4xMC4wLWFscGhhIiwicGhhc2UiOiJzdG9wIiwic2FuZGJveElkIjoibHhjOjEifQ==", true,
+       "Configuration parse error: expected a one-shot request, got a state-aware lifecycle request"},
+      // {"version":"0.10.0-alpha","phase":"start"}
+      {"eyJ2ZXJzaW9uIjoiMC4xMC4wLWFscGhhIiwicGhhc2UiOiJzdGFydCJ9", true,
+       "Configuration parse error: malformed_request: Invalid start request: Invalid configuration: missing field "
+       "`sandboxId` at line 1 column 42"},
+  };
+  for (const Case& c : cases) {
+    Logger logger;
+    auto loaded = config_parser::load_one_shot_request(c.source, logger, c.base64);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().display(), c.line);
+    EXPECT_EQ(logger.captured(), c.line + "\n");
+  }
+}
+
+TEST(LoadOneShotRequest, SuccessLogsNothingOfItsOwn) {
+  Logger logger;
+  // {"version":"0.10.0-alpha","containment":"lxc","process":{"commandLine":"true"}}
+  auto loaded = config_parser::load_one_shot_request(
+      "eyJ2ZXJzaW9uIjoiMC4xMC4wLWFscGhhIiwiY29udGFpbm1lbnQiOiJseGMiLCJwcm9jZXNzIjp7ImNvbW1hbmRMaW5lIjoidHJ1ZSJ9fQ==",
+      logger, true);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  EXPECT_EQ(loaded->script, "true");
+  EXPECT_EQ(logger.captured(), "");
+}
+
+}  // namespace

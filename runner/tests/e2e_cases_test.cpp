@@ -1,0 +1,219 @@
+// Runs cagerun on every case folder under e2e/cases and compares its exit
+// status, standard output and standard error byte for byte.
+//
+// A case folder holds:
+//   request.json     the request (optional when args names no request file)
+//   args             optional; one argument per line, default "request.json".
+//                    {request_base64} stands for the request in Base64, {log}
+//                    for a log file in a fresh directory.
+//   expected_stdout, expected_stderr, expected_status
+//   expected_log     optional; the log file with every "[{seconds}] " line
+//                    prefix written as "[T] ".
+// cagerun runs inside the case folder, so relative paths in messages stay
+// stable. The run's duration varies, so "Runner completed in {n}ms" is
+// compared as "Runner completed in {ms}ms".
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+RunResult run_cagerun(const std::vector<std::string>& args, const fs::path& cwd) {
+  int out_pipe[2];
+  int err_pipe[2];
+  RunResult result;
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
+  std::vector<std::string> argv_text{CAGERUN_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, CAGERUN_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  if (spawned != 0) {
+    ADD_FAILURE() << "could not start " << CAGERUN_PATH;
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    return result;
+  }
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_streams = 2;
+  while (open_streams > 0) {
+    if (::poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_streams;
+      }
+    }
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return result;
+}
+
+std::string base64(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    for (int s : {18, 12, 6, 0}) out += kAlphabet[(v >> s) & 63];
+  }
+  if (i + 1 == bytes.size()) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == bytes.size()) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    for (int s : {18, 12, 6}) out += kAlphabet[(v >> s) & 63];
+    out += "=";
+  }
+  return out;
+}
+
+// Replaces the digits between `before` and `after` wherever both surround
+// nothing but digits.
+std::string replace_digits(const std::string& text, const std::string& before, const std::string& after,
+                           const std::string& with) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t start = text.find(before, at);
+    if (start == std::string::npos) break;
+    std::size_t end = start + before.size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == start + before.size() || text.compare(end, after.size(), after) != 0) {
+      out.append(text, at, start + before.size() - at);
+      at = start + before.size();
+      continue;
+    }
+    out.append(text, at, start - at);
+    out += with;
+    at = end + after.size();
+  }
+  out.append(text, at);
+  return out;
+}
+
+std::string stable_elapsed(const std::string& text) {
+  return replace_digits(text, "Runner completed in ", "ms\n", "Runner completed in {ms}ms\n");
+}
+
+// Every log-file line starts with "[{seconds}] ".
+std::string stable_prefixes(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    out += replace_digits(text.substr(at, end - at), "[", "] ", "[T] ");
+    at = end;
+  }
+  return out;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(E2E_CASES_DIR)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CagerunCase : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    log_dir_ = fs::temp_directory_path() / ("cagerun_case_" + std::to_string(::getpid()) + "_" + GetParam());
+    fs::create_directories(log_dir_);
+  }
+  void TearDown() override { fs::remove_all(log_dir_); }
+
+  fs::path log_dir_;
+};
+
+TEST_P(CagerunCase, MatchesExpectedOutput) {
+  const fs::path dir = fs::path(E2E_CASES_DIR) / GetParam();
+  const fs::path log = log_dir_ / "run.log";
+
+  std::vector<std::string> args;
+  if (fs::exists(dir / "args")) {
+    std::istringstream lines(read_file(dir / "args"));
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+  } else {
+    args.push_back("request.json");
+  }
+  for (std::string& arg : args) {
+    if (arg == "{request_base64}") arg = base64(read_file(dir / "request.json"));
+    if (arg == "{log}") arg = log.string();
+  }
+
+  const RunResult result = run_cagerun(args, dir);
+  EXPECT_EQ(stable_elapsed(result.err), read_file(dir / "expected_stderr"));
+  EXPECT_EQ(stable_elapsed(result.out), read_file(dir / "expected_stdout"));
+  EXPECT_EQ(result.status, std::stoi(read_file(dir / "expected_status")));
+  if (fs::exists(dir / "expected_log")) {
+    EXPECT_EQ(stable_prefixes(read_file(log)), read_file(dir / "expected_log"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CagerunCase, ::testing::ValuesIn(case_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
+
+}  // namespace
