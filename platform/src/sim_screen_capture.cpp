@@ -122,9 +122,12 @@ class ScreenCaptureSim::Stream final : public SCStream, public std::enable_share
         std::scoped_lock lock(self->mutex_);
         if (!self->stopped_) self->started_ = true;
       }
+      // Frames of a started stream may reach the outputs before its start
+      // completion runs.
+      if (!error) {
+        for (SCFrameStatus status : frames) self->send(status, std::nullopt);
+      }
       if (completion) completion(error);
-      if (error) return;
-      for (SCFrameStatus status : frames) self->send(status, std::nullopt);
     });
   }
 
