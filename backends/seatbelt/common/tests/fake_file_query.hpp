@@ -19,6 +19,9 @@ class FakeFileQuery final : public seatbelt_common::file_query::FileQuery {
   void directory(const std::string& path, std::uint32_t uid = 0, std::uint32_t mode = 0755) {
     entries_[path] = FileStatus{uid, S_IFDIR | mode, false, true};
   }
+  void file(const std::string& path, std::uint32_t uid = 0, std::uint32_t mode = 0644) {
+    entries_[path] = FileStatus{uid, S_IFREG | mode, false, false};
+  }
   void link(const std::string& path, const std::string& target, std::uint32_t uid = 0) {
     links_[path] = target;
     link_owner_[path] = uid;
