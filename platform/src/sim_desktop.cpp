@@ -445,6 +445,13 @@ AXResult<void> Desktop::setMessagingTimeout(const Element& element, float second
   }
   record(call);
   if (!element || seconds < 0) return support::Unexpected(AXError::IllegalArgument);
+  {
+    // An element scripted to fail refuses its time-out as well.
+    std::scoped_lock lock(mutex_);
+    if (const Node* n = nodeLocked(element.id()); n && n->error != AXError::Success) {
+      return support::Unexpected(n->error);
+    }
+  }
   element.storeMessagingTimeout(seconds);
   if (element.id() == kSystemWideElement) {
     std::scoped_lock lock(mutex_);

@@ -74,6 +74,16 @@ TEST_F(SimDesktopTest, TimeoutBelongsToTheObjectAndFallsBackToSystemWide) {
   EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
 }
 
+TEST_F(SimDesktopTest, ElementErrorFailsEveryCallIncludingTheTimeout) {
+  desktop.setElementError(window, AXError::CannotComplete);
+  Element e = desktop.reference(window);
+  EXPECT_EQ(desktop.setMessagingTimeout(e, 0.5f).error(), AXError::CannotComplete);
+  EXPECT_EQ(desktop.copyAttributeValue(e, "AXTitle").error(), AXError::CannotComplete);
+  desktop.setElementError(window, AXError::Success);
+  EXPECT_TRUE(desktop.setMessagingTimeout(e, 0.5f));
+  EXPECT_TRUE(desktop.copyAttributeValue(e, "AXTitle"));
+}
+
 TEST_F(SimDesktopTest, MultipleAttributeReadPutsErrorsInPlace) {
   desktop.setAttributeError(window, "AXSubrole", AXError::CannotComplete);
   std::vector<std::string> names{"AXTitle", "AXSubrole", "AXMissing"};
