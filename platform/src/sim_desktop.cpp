@@ -61,7 +61,9 @@ struct Desktop::Admission {
 };
 
 Desktop::Desktop()
-    : services_{*this, *this, *this, *this, *this, *this} {
+    : services_{*this, *this, *this, *this, *this, *this, pasteboard_, keyboardLayouts_, events_} {
+  timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
+                                            [this](std::function<void()> task) { asyncMain(std::move(task)); });
   reset();
 }
 
@@ -84,6 +86,11 @@ void Desktop::reset() {
   displays_.clear();
   calls_.clear();
   hook_ = nullptr;
+  writeAnswers_.clear();
+  writes_.clear();
+  pasteboard_.reset();
+  keyboardLayouts_.reset();
+  events_.reset();
 }
 
 // --- trust and clock ---------------------------------------------------------
@@ -104,8 +111,15 @@ void Desktop::useVirtualClock(double start) {
 }
 
 void Desktop::advanceClock(double seconds) {
-  std::scoped_lock lock(mutex_);
-  if (virtualNow_) *virtualNow_ += seconds;
+  double now;
+  {
+    std::scoped_lock lock(mutex_);
+    if (!virtualNow_) return;
+    *virtualNow_ += seconds;
+    now = *virtualNow_;
+  }
+  // Delayed main-queue tasks that fell due join the queue.
+  timer_->releaseDue(now);
 }
 
 bool Desktop::virtualClock() const {
@@ -600,6 +614,43 @@ AXResult<std::vector<std::string>> Desktop::copyActionNames(const Element& eleme
   Node* n = nodeLocked(element.id());
   if (!n) return support::Unexpected(AXError::InvalidUIElement);
   return n->actions;
+}
+
+AXResult<void> Desktop::setAttributeValue(const Element& element, std::string_view attribute, const CFValue& value) {
+  double extra;
+  {
+    std::scoped_lock lock(mutex_);
+    extra = attributeDelayLocked(element.id(), attribute);
+  }
+  Admission a = admit(element, "AXUIElementSetAttributeValue", std::string(attribute), extra);
+  AXError result = AXError::Success;
+  if (auto r = finishCall(a); !r) {
+    result = r.error();
+  } else {
+    std::scoped_lock lock(mutex_);
+    auto answers = writeAnswers_.find({element.id(), std::string(attribute)});
+    Node* n = nodeLocked(element.id());
+    if (answers != writeAnswers_.end() && !answers->second.empty()) {
+      result = answers->second.front();
+      answers->second.pop_front();
+    } else if (!n) {
+      result = AXError::InvalidUIElement;
+    } else if (auto it = n->attributes.find(attribute); it == n->attributes.end()) {
+      result = AXError::AttributeUnsupported;
+    } else if (!it->second.settable) {
+      result = AXError::Failure;
+    } else {
+      it->second.value = value;
+      it->second.error = AXError::Success;
+    }
+  }
+  {
+    std::scoped_lock lock(mutex_);
+    writes_.push_back(AttributeWrite{a.call.element, a.call.pid, a.call.attribute, value, result, a.call.timeout,
+                                     platform::isMainThread()});
+  }
+  if (result != AXError::Success) return support::Unexpected(result);
+  return {};
 }
 
 // --- window server ------------------------------------------------------------

@@ -1,0 +1,207 @@
+// The second half of an observation: the breadth-first element walk, the
+// foreground menus, the focus, the stored Observation and the result.
+#include <algorithm>
+
+#include "deskpilot/accessibility_status.hpp"
+#include "deskpilot/element_description.hpp"
+#include "observe_run.hpp"
+#include "support/json/writer.hpp"
+
+namespace deskpilot::observing {
+
+using platform::CFValue;
+using platform::Element;
+using support::json::Array;
+using support::json::Object;
+using support::json::Value;
+
+std::int64_t jsonSize(const Value& value) {
+  auto text = support::json::write(value);
+  return text ? static_cast<std::int64_t>(text->size()) : 0;
+}
+
+namespace {
+
+void setChildrenTruncated(Array& elements, std::int64_t index) {
+  elements[static_cast<std::size_t>(index)].as_object().insert_or_assign("childrenTruncated", true);
+}
+
+}  // namespace
+
+void Run::walk() {
+  Object appsMap;
+  for (const auto& [appId, name] : apps_) appsMap.insert_or_assign(appId, name);
+  usedBytes_ = jsonSize(Array{Value(std::move(appsMap)), Value(windows_)});
+  checkCancelled();
+
+  std::size_t position = 0;
+  bool menusAdded = false;
+  for (;;) {
+    if (position == queue_.size()) {
+      if (menusAdded) break;
+      if (static_cast<std::int64_t>(elements_.size()) >= request_.maxElements || usedBytes_ >= request_.treeBytes) {
+        break;
+      }
+      if (deadlinePassed()) break;
+      if (foreground_) addForegroundMenus();
+      menusAdded = true;
+      checkCancelled();
+      continue;
+    }
+    if (deadlinePassed()) {
+      for (std::size_t i = position; i < queue_.size(); ++i) {
+        if (queue_[i].parent) setChildrenTruncated(elements_, *queue_[i].parent);
+      }
+      break;
+    }
+    WalkEntry e = queue_[position++];
+    [&] {
+      if ((!e.parent || e.parentRole == "AXMenuBar") && menus_->isAppleMenu(e.ref)) return;
+      checkCancelled();
+      if (isVisitedElement(visited_, e.ref)) return;
+      visited_.push_back(e.ref);
+
+      std::optional<std::int64_t> index;
+      std::string role = e.parentRole;
+      if (e.depth >= 1) {
+        auto d = describe(reader_, e.ref, e.parentRole, request_.maxStringCodeUnits, truncated_, budget_);
+        if (!d) {
+          reasons_.emplace_back(kReasonElementsSilent);
+          return;
+        }
+        if (d->role == "AXMenu" && !menus_->visibleMenu(e.ref)) return;
+        Object entry = std::move(d->record);
+        entry.insert_or_assign("parent", e.parent ? Value(*e.parent) : Value(nullptr));
+        entry.insert_or_assign("windowId", e.windowId);
+        entry.insert_or_assign("childrenTruncated", false);
+        Value entryValue(std::move(entry));
+        std::int64_t size = jsonSize(entryValue);
+        if (static_cast<std::int64_t>(elements_.size()) < request_.maxElements &&
+            usedBytes_ + size + kElementOverheadBytes <= request_.treeBytes) {
+          index = static_cast<std::int64_t>(elements_.size());
+          if (offSpaceSafari_.contains(e.windowId)) markOffSpaceSafari(e, *index, d->role);
+          refs_.push_back(e.ref);
+          elements_.push_back(std::move(entryValue));
+          usedBytes_ += size + kElementOverheadBytes;
+          role = d->role;
+        } else {
+          truncated_ = true;
+          if (e.parent) setChildrenTruncated(elements_, *e.parent);
+          return;
+        }
+      }
+
+      // The queue never asks for more elements than the limit leaves room for.
+      std::int64_t room = request_.maxElements - static_cast<std::int64_t>(elements_.size()) -
+                          static_cast<std::int64_t>(queue_.size() - position);
+      long limit = e.depth < request_.maxDepth ? static_cast<long>(room) : 0;
+      ElementList children = reader_.elements(e.ref, "AXChildren", limit, budget_);
+      if (e.parentRole == "AXWindow" && e.depth == 0 && children.unread) {
+        ++unreadWindows_;
+        reasons_.emplace_back(kReasonWindowSilent);
+        truncated_ = true;
+      } else if (children.unread || static_cast<long>(children.items.size()) < children.total) {
+        truncated_ = true;
+        if (e.depth > 0 && index) setChildrenTruncated(elements_, *index);
+      }
+      for (auto& entry : childWalkEntries(children.items, index, e.depth, e.windowId, role)) {
+        queue_.push_back(std::move(entry));
+      }
+    }();
+    checkCancelled();
+  }
+}
+
+void Run::markOffSpaceSafari(const WalkEntry& e, std::int64_t index, const std::string& role) {
+  static const std::vector<std::string> kIdentifier{"AXIdentifier"};
+  auto& web = observation_.offSpaceSafariWebElements;
+  if (role == "AXWebArea") {
+    web.insert(index);
+  } else if (e.parent && web.contains(*e.parent)) {
+    web.insert(index);
+  } else if (role == "AXTextField") {
+    auto v = reader_.readAttributes(e.ref, kIdentifier, std::nullopt);
+    if (v && (*v)[0] && (*v)[0]->isString() && (*v)[0]->string() == "WEB_BROWSER_ADDRESS_AND_SEARCH_FIELD") {
+      observation_.offSpaceSafariAddressFields.insert(index);
+    }
+  }
+}
+
+void Run::addForegroundMenus() {
+  static const std::vector<std::string> kBarAndFocus{"AXMenuBar", "AXFocusedUIElement"};
+  static const std::vector<std::string> kRoleAndParent{"AXRole", "AXParent"};
+  std::string windowId = desk_.registry.scopedWindowId(*foreground_, request_.scope.windowId);
+  auto owner = observation_.pids.find(windowId);
+  if (owner == observation_.pids.end()) return;
+  Element app = desk_.services.accessibility.createApplication(owner->second);
+  auto values = menus_->read(app, kBarAndFocus);
+  if (values[0] && values[0]->isElement()) {
+    queue_.push_back(WalkEntry{values[0]->element(), std::nullopt, 0, windowId, "AXMenuBar"});
+  }
+  for (const auto& child : menus_->children(app, "AXChildren")) {
+    if (desk_.registry.isCancelled(requestId_)) break;
+    if (menus_->visibleMenu(child)) queue_.push_back(WalkEntry{child, std::nullopt, 1, windowId, "AXApplication"});
+  }
+  if (!values[1] || !values[1]->isElement()) return;
+  // An open context menu shows up only as an ancestor of the focused element.
+  Element current = values[1]->element();
+  for (int step = 0; step < kMaxFocusClimb; ++step) {
+    if (desk_.registry.isCancelled(requestId_)) return;
+    auto v = menus_->read(current, kRoleAndParent);
+    if (v[0] && v[0]->isString() && v[0]->string() == "AXMenu" && menus_->visibleMenu(current)) {
+      queue_.push_back(WalkEntry{current, std::nullopt, 1, windowId, "AXApplication"});
+    }
+    if (!v[1] || !v[1]->isElement()) return;
+    current = v[1]->element();
+  }
+}
+
+Value Run::focus() {
+  Value focusObject = Object{{"status", "unavailable"}, {"reason", kFocusNotReported}};
+  if (!budget_ || budget_->deadline - now() >= kFocusNeedsSeconds) {
+    auto value = desk_.services.accessibility.copyAttributeValue(systemWide_, "AXFocusedUIElement");
+    if (value) {
+      Value index = nullptr;
+      if (value->isElement()) {
+        auto it = std::find(refs_.begin(), refs_.end(), value->element());
+        if (it != refs_.end()) index = static_cast<std::int64_t>(it - refs_.begin());
+        observation_.focused = value->element();
+      }
+      focusObject = Object{{"status", "known"}, {"element", std::move(index)}};
+    }
+  } else {
+    focusObject = Object{{"status", "unavailable"}, {"reason", kFocusNoTime}};
+  }
+  if (deadlinePassed()) {
+    truncated_ = true;
+    reasons_.emplace_back(kReasonOutOfTime);
+  }
+  return focusObject;
+}
+
+Value Run::result(Value focusObject) {
+  Object pids;
+  for (const auto& [id, pid] : observation_.pids) pids.insert_or_assign(id, static_cast<std::int64_t>(pid));
+  observation_.refs = refs_;
+  desk_.registry.keep(request_.observationId, std::move(observation_));
+
+  bool unreadAll = windows_.empty() ? !reasons_.empty()
+                                    : unreadWindows_ == static_cast<std::int64_t>(windows_.size());
+  Array apps;
+  for (const auto& [appId, name] : apps_) apps.emplace_back(Object{{"appId", appId}, {"name", name}});
+  Value foreground = nullptr;
+  if (foreground_) foreground = desk_.registry.scopedWindowId(*foreground_, request_.scope.windowId);
+  return Object{
+      {"outcome", "ok"},
+      {"apps", std::move(apps)},
+      {"windows", std::move(windows_)},
+      {"elements", std::move(elements_)},
+      {"foregroundWindowId", std::move(foreground)},
+      {"focus", std::move(focusObject)},
+      {"pids", std::move(pids)},
+      {"accessibility", accessibility(reasons_, unreadAll)},
+      {"truncated", truncated_},
+  };
+}
+
+}  // namespace deskpilot::observing
