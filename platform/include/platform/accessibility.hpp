@@ -68,6 +68,10 @@ class Accessibility {
 
   // AXUIElementCopyActionNames.
   virtual AXResult<std::vector<std::string>> copyActionNames(const Element& element) = 0;
+
+  // AXUIElementSetAttributeValue.
+  virtual AXResult<void> setAttributeValue(const Element& element, std::string_view attribute,
+                                           const CFValue& value) = 0;
 };
 
 }  // namespace platform

@@ -21,6 +21,9 @@ class Dispatch {
   virtual ~Dispatch() = default;
 
   virtual void asyncMain(std::function<void()> task) = 0;
+  // dispatch_after on the main queue: the task joins the queue once `seconds`
+  // of uptime have passed.
+  virtual void afterMain(double seconds, std::function<void()> task) = 0;
   virtual bool isMainThread() = 0;
   virtual std::unique_ptr<Semaphore> createSemaphore(long value) = 0;
 };

@@ -5,7 +5,10 @@
 #include "platform/accessibility.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/displays.hpp"
+#include "platform/events.hpp"
+#include "platform/pasteboard.hpp"
 #include "platform/process_info.hpp"
+#include "platform/text_input_sources.hpp"
 #include "platform/window_server.hpp"
 #include "platform/workspace.hpp"
 
@@ -19,6 +22,9 @@ struct Services {
   Workspace& workspace;
   ProcessInfo& processInfo;
   Dispatch& dispatch;
+  Pasteboard& pasteboard;  // the general pasteboard
+  TextInputSources& textInputSources;
+  Events& events;
 };
 
 // The process-wide services, shared by every module loaded into the process.

@@ -31,6 +31,8 @@ struct RunningApplication {
 
 inline constexpr std::string_view NSWorkspaceDidTerminateApplicationNotification =
     "NSWorkspaceDidTerminateApplicationNotification";
+inline constexpr std::string_view NSWorkspaceDidActivateApplicationNotification =
+    "NSWorkspaceDidActivateApplicationNotification";
 
 // A workspace notification; `application` is what its user information holds
 // under NSWorkspaceApplicationKey, when that is a running application.
@@ -49,6 +51,8 @@ class Workspace {
   virtual std::vector<RunningApplication> runningApplications() = 0;
   // NSRunningApplication runningApplicationWithProcessIdentifier:.
   virtual std::optional<RunningApplication> runningApplication(pid_t pid) = 0;
+  // frontmostApplication: the application that receives key events.
+  virtual std::optional<RunningApplication> frontmostApplication() = 0;
 
   // addObserverForName:object:nil queue:nil usingBlock: the block runs on the
   // thread that posts the notification.

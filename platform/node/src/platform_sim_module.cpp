@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "napi_values.hpp"
+#include "paste_input_functions.hpp"
 #include "platform/node/main_queue.hpp"
 #include "platform/sim/desktop.hpp"
 
@@ -396,6 +397,7 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
 #undef PLATFORM_SIM_FUNCTION
   };
   napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties);
+  definePasteInputFunctions(env, exports);
   return exports;
 }
 

@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "platform/services.hpp"
+#include "platform/sim/event_recorder.hpp"
+#include "platform/sim/keyboard_layouts.hpp"
+#include "platform/sim/main_queue_timer.hpp"
+#include "platform/sim/pasteboard.hpp"
 
 // Test-only scripting of the simulated desktop. Product code never includes
 // this header.
@@ -32,6 +36,17 @@ struct CallRecord {
   std::string attribute;  // names joined by "," for a multiple-attribute read
   double timeout = 0;     // messaging time-out in force, seconds
   double uptime = 0;      // clock when the call began
+  bool mainThread = false;
+};
+
+// One AXUIElementSetAttributeValue call and its answer.
+struct AttributeWrite {
+  ElementId element = 0;
+  pid_t pid = 0;
+  std::string attribute;
+  CFValue value;
+  AXError result = AXError::Success;
+  double timeout = 0;  // messaging time-out in force, seconds
   bool mainThread = false;
 };
 
@@ -108,6 +123,9 @@ class Desktop final : public Accessibility,
   // go, its elements stop answering, and the termination notification is
   // posted on the calling thread.
   void terminateApplication(pid_t pid);
+  // Makes the application frontmost (the only active one) and posts the
+  // activation notification on the calling thread.
+  void activateApplication(pid_t pid);
   // Posts any workspace notification on the calling thread.
   void postWorkspaceNotification(const WorkspaceNotification& notification);
   void setProcessStartTime(pid_t pid, std::uint64_t seconds, std::uint64_t microseconds);
@@ -131,6 +149,13 @@ class Desktop final : public Accessibility,
   void setAttributeDelay(ElementId element, const std::string& name, double seconds);
   // Every call on the element fails with this error (Success clears it).
   void setElementError(ElementId element, AXError error);
+  // The next writes of the attribute on the element answer these codes in
+  // turn, before the write is looked at; after them a write to a settable
+  // attribute succeeds and stores the value, to an unsettable one fails with
+  // AXError::Failure, to an unknown one with AXError::AttributeUnsupported.
+  void setWriteAnswers(ElementId element, const std::string& name, std::vector<AXError> answers);
+  std::vector<AttributeWrite> writes() const;
+  void clearWrites();
   // A new element object for the element, as the API hands one out.
   Element reference(ElementId element);
   // An attribute value holding a new object of the element.
@@ -147,6 +172,11 @@ class Desktop final : public Accessibility,
 
   // --- displays -------------------------------------------------------------
   void addDisplay(const DisplaySpec& display);
+
+  // --- general pasteboard, keyboard layouts, posted events --------------------
+  SimPasteboard& pasteboard() { return pasteboard_; }
+  SimKeyboardLayouts& keyboardLayouts() { return keyboardLayouts_; }
+  EventRecorder& events() { return events_; }
 
   // --- recorded calls -----------------------------------------------------
   std::vector<CallRecord> calls() const;
@@ -179,6 +209,7 @@ class Desktop final : public Accessibility,
                                                     const CFValue& parameter) override;
   AXResult<bool> isAttributeSettable(const Element& element, std::string_view attribute) override;
   AXResult<std::vector<std::string>> copyActionNames(const Element& element) override;
+  AXResult<void> setAttributeValue(const Element& element, std::string_view attribute, const CFValue& value) override;
 
   // --- WindowServer -------------------------------------------------------------
   std::optional<CFValue> copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) override;
@@ -193,6 +224,7 @@ class Desktop final : public Accessibility,
   // --- Workspace -------------------------------------------------------------
   std::vector<RunningApplication> runningApplications() override;
   std::optional<RunningApplication> runningApplication(pid_t pid) override;
+  std::optional<RunningApplication> frontmostApplication() override;
   ObserverToken addObserver(std::string_view name, std::function<void(const WorkspaceNotification&)> block) override;
   void removeObserver(ObserverToken token) override;
 
@@ -202,6 +234,7 @@ class Desktop final : public Accessibility,
 
   // --- Dispatch --------------------------------------------------------------
   void asyncMain(std::function<void()> task) override;
+  void afterMain(double seconds, std::function<void()> task) override;
   bool isMainThread() override;
   std::unique_ptr<Semaphore> createSemaphore(long value) override;
 
@@ -223,6 +256,10 @@ class Desktop final : public Accessibility,
   double attributeDelayLocked(ElementId id, std::string_view attribute);
 
   mutable std::mutex mutex_;
+  // Declared before services_, which refers to them.
+  SimPasteboard pasteboard_;
+  SimKeyboardLayouts keyboardLayouts_;
+  EventRecorder events_;
   Services services_;
   bool axTrusted_ = false;
   bool screenRecording_ = false;
@@ -242,6 +279,10 @@ class Desktop final : public Accessibility,
   ObserverToken nextObserver_ = 1;
   std::deque<std::function<void()>> mainQueue_;
   std::function<void()> mainListener_;
+  std::map<std::pair<ElementId, std::string>, std::deque<AXError>> writeAnswers_;
+  std::vector<AttributeWrite> writes_;
+  // Last, so that its thread stops before anything it calls into goes.
+  std::unique_ptr<MainQueueTimer> timer_;
 };
 
 // The process-wide simulated desktop behind platform::services().

@@ -1,0 +1,325 @@
+#include "paste_input_functions.hpp"
+
+#include "napi_values.hpp"
+#include "platform/sim/desktop.hpp"
+
+namespace platform::node {
+
+namespace {
+
+using platform::sim::Desktop;
+
+Desktop& desktop() { return platform::sim::shared(); }
+
+std::optional<PasteboardData> bytes(napi_env env, napi_value v) {
+  if (js::typeOf(env, v) == napi_string) {
+    auto s = js::string(env, v);
+    if (!s) return std::nullopt;
+    return PasteboardData(s->begin(), s->end());
+  }
+  bool isBuffer = false;
+  if (napi_is_buffer(env, v, &isBuffer) == napi_ok && isBuffer) {
+    void* data = nullptr;
+    std::size_t length = 0;
+    if (napi_get_buffer_info(env, v, &data, &length) != napi_ok) return std::nullopt;
+    auto* p = static_cast<const std::uint8_t*>(data);
+    return PasteboardData(p, p + length);
+  }
+  bool isTyped = false;
+  if (napi_is_typedarray(env, v, &isTyped) == napi_ok && isTyped) {
+    napi_typedarray_type type;
+    std::size_t length = 0;
+    void* data = nullptr;
+    if (napi_get_typedarray_info(env, v, &type, &length, &data, nullptr, nullptr) != napi_ok ||
+        type != napi_uint8_array) {
+      return std::nullopt;
+    }
+    auto* p = static_cast<const std::uint8_t*>(data);
+    return PasteboardData(p, p + length);
+  }
+  return std::nullopt;
+}
+
+napi_value makeBuffer(napi_env env, const PasteboardData& data) {
+  napi_value out;
+  void* copy = nullptr;
+  napi_create_buffer_copy(env, data.size(), data.data(), &copy, &out);
+  return out;
+}
+
+napi_value makeNull(napi_env env) {
+  napi_value v;
+  napi_get_null(env, &v);
+  return v;
+}
+
+// A written attribute value as JavaScript: the simple kinds as themselves,
+// an element as {element: id}, anything else as its kind's number.
+napi_value fromValue(napi_env env, const CFValue& v) {
+  switch (v.kind()) {
+    case CFValue::Kind::Boolean:
+      return js::makeBoolean(env, v.boolean());
+    case CFValue::Kind::Integer:
+    case CFValue::Kind::Double:
+      return js::makeNumber(env, v.number());
+    case CFValue::Kind::String:
+      return js::makeString(env, v.string());
+    case CFValue::Kind::Null:
+      return makeNull(env);
+    case CFValue::Kind::Element: {
+      napi_value o;
+      napi_create_object(env, &o);
+      js::set(env, o, "element", js::makeNumber(env, static_cast<double>(v.element().id())));
+      return o;
+    }
+    default: {
+      napi_value o;
+      napi_create_object(env, &o);
+      js::set(env, o, "kind", js::makeNumber(env, static_cast<double>(v.kind())));
+      return o;
+    }
+  }
+}
+
+napi_value activateApplication(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 1);
+  auto pid = js::integer(env, a[0]);
+  if (!pid) return js::typeError(env, "Expected (pid)");
+  desktop().activateApplication(static_cast<pid_t>(*pid));
+  return js::undefined(env);
+}
+
+// Copies as a user does: clears the pasteboard, then writes the items. Each
+// item is an object from type to data (a string as UTF-8, a Buffer or a
+// Uint8Array); null lists the type without data.
+napi_value pasteboardWrite(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 1);
+  auto items = js::array(env, a[0]);
+  const char* usage = "Expected ([{type: data}, ...])";
+  if (!items) return js::typeError(env, usage);
+  std::vector<PasteboardItem> out;
+  for (napi_value item : *items) {
+    if (js::typeOf(env, item) != napi_object) return js::typeError(env, usage);
+    napi_value keys;
+    if (napi_get_property_names(env, item, &keys) != napi_ok) return js::typeError(env, usage);
+    PasteboardItem pi;
+    for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
+      auto type = js::string(env, key);
+      napi_value data;
+      napi_get_property(env, item, key, &data);
+      if (!type) return js::typeError(env, usage);
+      if (js::typeOf(env, data) == napi_null) {
+        pi.addTypeWithoutData(*type);
+        continue;
+      }
+      auto b = bytes(env, data);
+      if (!b) return js::typeError(env, usage);
+      pi.setDataForType(std::move(*b), *type);
+    }
+    out.push_back(std::move(pi));
+  }
+  desktop().pasteboard().clearContents();
+  desktop().pasteboard().writeObjects(out);
+  return js::undefined(env);
+}
+
+napi_value pasteboardItems(napi_env env, napi_callback_info) {
+  auto items = desktop().pasteboard().pasteboardItems();
+  napi_value out;
+  napi_create_array_with_length(env, items.size(), &out);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    napi_value o;
+    napi_create_object(env, &o);
+    for (const auto& type : items[i].types()) {
+      auto data = items[i].dataForType(type);
+      js::set(env, o, type.c_str(), data ? makeBuffer(env, *data) : makeNull(env));
+    }
+    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
+  }
+  return out;
+}
+
+napi_value pasteboardChangeCount(napi_env env, napi_callback_info) {
+  return js::makeNumber(env, static_cast<double>(desktop().pasteboard().changeCount()));
+}
+
+// setKeyboardLayout("current" | "asciiCapable", spec | null). The spec:
+// {id, us: start from the U.S. layout, layoutData: false for a source without
+// layout data, keys: [{keyCode, modifiers, text, dead}]}.
+napi_value setKeyboardLayout(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 2);
+  auto which = js::string(env, a[0]);
+  const char* usage = "Expected (\"current\" | \"asciiCapable\", {id, us, layoutData, keys} | null)";
+  if (!which || (*which != "current" && *which != "asciiCapable")) return js::typeError(env, usage);
+  std::optional<sim::KeyboardLayoutSpec> spec;
+  if (!js::isNullish(env, a[1])) {
+    if (js::typeOf(env, a[1]) != napi_object) return js::typeError(env, usage);
+    auto us = js::property(env, a[1], "us");
+    spec = us && js::boolean(env, *us).value_or(false) ? sim::usLayout() : sim::KeyboardLayoutSpec{};
+    if (auto id = js::property(env, a[1], "id")) spec->sourceID = js::string(env, *id).value_or("");
+    if (auto data = js::property(env, a[1], "layoutData")) spec->hasLayoutData = js::boolean(env, *data).value_or(true);
+    if (auto keys = js::property(env, a[1], "keys")) {
+      auto list = js::array(env, *keys);
+      if (!list) return js::typeError(env, usage);
+      for (napi_value key : *list) {
+        auto code = js::property(env, key, "keyCode");
+        auto text = js::property(env, key, "text");
+        if (!code || !text) return js::typeError(env, usage);
+        std::u16string units;
+        std::size_t length = 0;
+        napi_get_value_string_utf16(env, *text, nullptr, 0, &length);
+        units.resize(length);
+        napi_get_value_string_utf16(env, *text, units.data(), length + 1, &length);
+        auto modifiers = js::property(env, key, "modifiers");
+        auto dead = js::property(env, key, "dead");
+        std::uint32_t state = modifiers ? static_cast<std::uint32_t>(js::integer(env, *modifiers).value_or(0)) : 0;
+        spec->layout.keys[{state, static_cast<std::uint16_t>(js::integer(env, *code).value_or(0))}] = {
+            units, dead && js::boolean(env, *dead).value_or(false)};
+      }
+    }
+  }
+  if (*which == "current") {
+    desktop().keyboardLayouts().setCurrentLayout(std::move(spec));
+  } else {
+    desktop().keyboardLayouts().setASCIICapableLayout(std::move(spec));
+  }
+  return js::undefined(env);
+}
+
+napi_value setKbdType(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 1);
+  auto type = js::integer(env, a[0]);
+  if (!type) return js::typeError(env, "Expected (keyboard type)");
+  desktop().keyboardLayouts().setKbdType(static_cast<std::uint8_t>(*type));
+  return js::undefined(env);
+}
+
+napi_value keyTranslations(napi_env env, napi_callback_info) {
+  auto list = desktop().keyboardLayouts().translations();
+  napi_value out;
+  napi_create_array_with_length(env, list.size(), &out);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& t = list[i];
+    napi_value o;
+    napi_create_object(env, &o);
+    js::set(env, o, "keyCode", js::makeNumber(env, t.keyCode));
+    js::set(env, o, "keyAction", js::makeNumber(env, t.keyAction));
+    js::set(env, o, "modifiers", js::makeNumber(env, t.modifierKeyState));
+    js::set(env, o, "keyboardType", js::makeNumber(env, t.keyboardType));
+    js::set(env, o, "options", js::makeNumber(env, t.options));
+    js::set(env, o, "deadKeyState", js::makeNumber(env, t.deadKeyStateIn));
+    js::set(env, o, "maxLength", js::makeNumber(env, static_cast<double>(t.maxStringLength)));
+    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
+  }
+  return out;
+}
+
+napi_value postedEvents(napi_env env, napi_callback_info) {
+  auto list = desktop().events().posted();
+  napi_value out;
+  napi_create_array_with_length(env, list.size(), &out);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& p = list[i];
+    napi_value o;
+    napi_create_object(env, &o);
+    js::set(env, o, "tap", js::makeNumber(env, p.tap));
+    js::set(env, o, "type", js::makeNumber(env, static_cast<double>(p.event.type)));
+    js::set(env, o, "flags", js::makeNumber(env, static_cast<double>(p.event.flags)));
+    js::set(env, o, "keyCode", js::makeNumber(env, p.event.keyCode));
+    js::set(env, o, "sourceStateID", js::makeNumber(env, static_cast<double>(p.event.sourceStateID)));
+    js::set(env, o, "sourceUserData", js::makeNumber(env, static_cast<double>(p.event.sourceUserData)));
+    js::set(env, o, "mainThread", js::makeBoolean(env, p.mainThread));
+    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
+  }
+  return out;
+}
+
+napi_value clearPostedEvents(napi_env env, napi_callback_info) {
+  desktop().events().clearPosted();
+  return js::undefined(env);
+}
+
+napi_value setEventSourceCreationFails(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 1);
+  auto fails = js::boolean(env, a[0]);
+  if (!fails) return js::typeError(env, "Expected (boolean)");
+  desktop().events().setEventSourceCreationFails(*fails);
+  return js::undefined(env);
+}
+
+napi_value setKeyboardEventCreationFails(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 2);
+  auto keyDown = js::boolean(env, a[0]);
+  auto fails = js::boolean(env, a[1]);
+  if (!keyDown || !fails) return js::typeError(env, "Expected (keyDown, fails)");
+  desktop().events().setKeyboardEventCreationFails(*keyDown, *fails);
+  return js::undefined(env);
+}
+
+napi_value setWriteAnswers(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 3);
+  auto id = js::integer(env, a[0]);
+  auto name = js::string(env, a[1]);
+  auto codes = js::array(env, a[2]);
+  const char* usage = "Expected (element, name, [codes])";
+  if (!id || !name || !codes) return js::typeError(env, usage);
+  std::vector<AXError> answers;
+  for (napi_value c : *codes) {
+    auto code = js::integer(env, c);
+    if (!code) return js::typeError(env, usage);
+    answers.push_back(static_cast<AXError>(*code));
+  }
+  desktop().setWriteAnswers(static_cast<sim::ElementId>(*id), *name, std::move(answers));
+  return js::undefined(env);
+}
+
+napi_value writes(napi_env env, napi_callback_info) {
+  auto list = desktop().writes();
+  napi_value out;
+  napi_create_array_with_length(env, list.size(), &out);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& w = list[i];
+    napi_value o;
+    napi_create_object(env, &o);
+    js::set(env, o, "element", js::makeNumber(env, static_cast<double>(w.element)));
+    js::set(env, o, "pid", js::makeNumber(env, w.pid));
+    js::set(env, o, "attribute", js::makeString(env, w.attribute));
+    js::set(env, o, "value", fromValue(env, w.value));
+    js::set(env, o, "result", js::makeNumber(env, code(w.result)));
+    js::set(env, o, "timeout", js::makeNumber(env, w.timeout));
+    js::set(env, o, "mainThread", js::makeBoolean(env, w.mainThread));
+    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
+  }
+  return out;
+}
+
+napi_value clearWrites(napi_env env, napi_callback_info) {
+  desktop().clearWrites();
+  return js::undefined(env);
+}
+
+}  // namespace
+
+bool definePasteInputFunctions(napi_env env, napi_value exports) {
+  const napi_property_descriptor properties[] = {
+#define PASTE_INPUT_FUNCTION(name) {#name, nullptr, name, nullptr, nullptr, nullptr, napi_enumerable, nullptr}
+      PASTE_INPUT_FUNCTION(activateApplication),
+      PASTE_INPUT_FUNCTION(pasteboardWrite),
+      PASTE_INPUT_FUNCTION(pasteboardItems),
+      PASTE_INPUT_FUNCTION(pasteboardChangeCount),
+      PASTE_INPUT_FUNCTION(setKeyboardLayout),
+      PASTE_INPUT_FUNCTION(setKbdType),
+      PASTE_INPUT_FUNCTION(keyTranslations),
+      PASTE_INPUT_FUNCTION(postedEvents),
+      PASTE_INPUT_FUNCTION(clearPostedEvents),
+      PASTE_INPUT_FUNCTION(setEventSourceCreationFails),
+      PASTE_INPUT_FUNCTION(setKeyboardEventCreationFails),
+      PASTE_INPUT_FUNCTION(setWriteAnswers),
+      PASTE_INPUT_FUNCTION(writes),
+      PASTE_INPUT_FUNCTION(clearWrites),
+#undef PASTE_INPUT_FUNCTION
+  };
+  return napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties) == napi_ok;
+}
+
+}  // namespace platform::node
