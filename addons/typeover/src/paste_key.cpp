@@ -1,0 +1,67 @@
+#include "typeover/paste_key.hpp"
+
+#include <unicode/ustring.h>
+
+#include <array>
+
+namespace typeover {
+
+namespace {
+
+constexpr platform::CGKeyCode kLastKeyCode = 127;
+// Room for what one key may type.
+constexpr platform::UniCharCount kMaxUnits = 4;
+
+// Locale-independent Unicode lowercasing.
+std::optional<std::u16string> lowercased(std::u16string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string out(text.size() * 3 + 1, u'\0');
+  int32_t n = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
+                           static_cast<int32_t>(text.size()), "", &status);
+  if (U_FAILURE(status) || n < 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::u16string> commandCharacter(platform::TextInputSources& tis, platform::CGKeyCode keyCode,
+                                               const platform::InputSource& source) {
+  auto layout = tis.unicodeKeyLayoutData(source);
+  if (!layout) return std::nullopt;
+  std::uint32_t deadKeyState = 0;
+  std::array<platform::UniChar, kMaxUnits> units{};
+  platform::UniCharCount length = 0;
+  platform::OSStatus status =
+      tis.keyTranslate(*layout, keyCode, platform::kUCKeyActionDown, platform::kUCModifierCommand, tis.kbdType(),
+                       platform::kUCKeyTranslateNoDeadKeysMask, &deadKeyState, units.size(), &length, units.data());
+  if (status != platform::noErr || length == 0) return std::nullopt;
+  return lowercased(std::u16string_view(units.data(), length));
+}
+
+std::optional<platform::CGKeyCode> findPasteKey(platform::TextInputSources& tis) {
+  const std::optional<platform::InputSource> sources[] = {tis.copyCurrentKeyboardLayoutInputSource(),
+                                                          tis.copyCurrentASCIICapableKeyboardLayoutInputSource()};
+  for (const auto& source : sources) {
+    if (!source) continue;
+    for (platform::CGKeyCode code = 0; code <= kLastKeyCode; ++code) {
+      if (commandCharacter(tis, code, *source) == u"v") return code;
+    }
+  }
+  return std::nullopt;
+}
+
+bool pressCommand(platform::Events& events, platform::CGKeyCode keyCode) {
+  auto source = events.createEventSource(platform::kCGEventSourceStatePrivate);
+  const platform::EventSource* from = source ? &*source : nullptr;
+  auto down = events.createKeyboardEvent(from, keyCode, true);
+  auto up = events.createKeyboardEvent(from, keyCode, false);
+  if (!down || !up) return false;
+  down->flags = platform::kCGEventFlagMaskCommand;
+  up->flags = platform::kCGEventFlagMaskCommand;
+  events.post(platform::kCGSessionEventTap, *down);
+  events.post(platform::kCGSessionEventTap, *up);
+  return true;
+}
+
+}  // namespace typeover

@@ -1,0 +1,129 @@
+// typeover.node: pastes into the focused field of another application and
+// puts the user's pasteboard back afterwards.
+#include <node_api.h>
+
+#include <string>
+
+#include "platform/node/main_queue.hpp"
+#include "platform/services.hpp"
+#include "typeover/typeover.hpp"
+
+namespace {
+
+constexpr const char* kMainThreadMessage = "Call the paste helper from the main thread.";
+constexpr const char* kPasteArgumentsMessage = "Text to paste and a focus token are required.";
+constexpr const char* kWatchArgumentsMessage = "Pass whether to watch apps.";
+
+// One helper per process, kept for the life of the process: its delayed
+// restore and observers may still run while node shuts down.
+typeover::Typeover& helper() {
+  static auto* instance = new typeover::Typeover(platform::services());
+  return *instance;
+}
+
+napi_value undefined(napi_env env) {
+  napi_value v;
+  napi_get_undefined(env, &v);
+  return v;
+}
+
+bool requireMainThread(napi_env env) {
+  if (platform::services().dispatch.isMainThread()) {
+    // The delayed restore needs the main queue served.
+    platform::node::attachMainQueue(env);
+    return true;
+  }
+  napi_throw_error(env, nullptr, kMainThreadMessage);
+  return false;
+}
+
+napi_value paste(napi_env env, napi_callback_info info) {
+  if (!requireMainThread(env)) return undefined(env);
+  std::size_t argc = 2;
+  napi_value argv[2];
+  if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 2) {
+    napi_throw_type_error(env, nullptr, kPasteArgumentsMessage);
+    return undefined(env);
+  }
+  napi_valuetype textType = napi_undefined;
+  napi_valuetype tokenType = napi_undefined;
+  std::int32_t token = 0;
+  if (napi_typeof(env, argv[0], &textType) != napi_ok || textType != napi_string ||
+      napi_typeof(env, argv[1], &tokenType) != napi_ok || tokenType != napi_number ||
+      napi_get_value_int32(env, argv[1], &token) != napi_ok) {
+    napi_throw_type_error(env, nullptr, kPasteArgumentsMessage);
+    return undefined(env);
+  }
+  std::size_t length = 0;
+  napi_get_value_string_utf16(env, argv[0], nullptr, 0, &length);
+  std::u16string text(length + 1, u'\0');
+  napi_get_value_string_utf16(env, argv[0], text.data(), text.size(), &length);
+  text.resize(length);
+
+  auto result = typeover::pasteResultText(helper().paste(text, token));
+  napi_value out;
+  napi_create_string_utf8(env, result.data(), result.size(), &out);
+  return out;
+}
+
+napi_value restoreClipboard(napi_env env, napi_callback_info) {
+  if (!requireMainThread(env)) return undefined(env);
+  helper().restorePending();
+  return undefined(env);
+}
+
+napi_value captureFocus(napi_env env, napi_callback_info) {
+  if (!requireMainThread(env)) return undefined(env);
+  auto capture = helper().captureFocus();
+  napi_value out;
+  if (!capture) {
+    napi_get_null(env, &out);
+    return out;
+  }
+  napi_value token;
+  napi_value ownApp;
+  napi_create_object(env, &out);
+  napi_create_int32(env, capture->token, &token);
+  napi_get_boolean(env, capture->ownApp, &ownApp);
+  napi_set_named_property(env, out, "token", token);
+  napi_set_named_property(env, out, "ownApp", ownApp);
+  return out;
+}
+
+napi_value watchApps(napi_env env, napi_callback_info info) {
+  if (!requireMainThread(env)) return undefined(env);
+  std::size_t argc = 1;
+  napi_value argv[1];
+  bool enabled = false;
+  if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 1 ||
+      napi_get_value_bool(env, argv[0], &enabled) != napi_ok) {
+    napi_throw_type_error(env, nullptr, kWatchArgumentsMessage);
+    return undefined(env);
+  }
+  helper().watchApps(enabled);
+  return undefined(env);
+}
+
+bool exportFunction(napi_env env, napi_value exports, const char* name, napi_callback callback) {
+  napi_value fn;
+  return napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &fn) == napi_ok &&
+         napi_set_named_property(env, exports, name, fn) == napi_ok;
+}
+
+}  // namespace
+
+extern "C" {
+
+NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
+
+NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
+  if (!exportFunction(env, exports, "paste", paste) ||
+      !exportFunction(env, exports, "restoreClipboard", restoreClipboard) ||
+      !exportFunction(env, exports, "captureFocus", captureFocus) ||
+      !exportFunction(env, exports, "watchApps", watchApps)) {
+    return nullptr;
+  }
+  return exports;
+}
+
+}  // extern "C"
