@@ -258,3 +258,25 @@ test('without a private event source the events are still made and posted', () =
   assert.strictEqual(typeover.paste(TEXT, token), 'pasted');
   assert.deepStrictEqual(sim.postedEvents().map((e) => [e.type, e.flags]), [[10, COMMAND], [11, COMMAND]]);
 });
+
+test('on the real clock the restore arrives by itself through the main queue', async () => {
+  setUp();
+  sim.reset();  // back to the real clock, keeping the scripted desktop out of it
+  sim.setAccessibilityTrusted(true);
+  sim.setKeyboardLayout('current', { us: true });
+  sim.addApplication({ pid: APP_PID, active: true });
+  const app = sim.applicationElement(APP_PID);
+  const field = sim.addElement(APP_PID);
+  sim.setAttribute(field, 'AXRole', 'AXTextField');
+  sim.setAttribute(app, 'AXFocusedUIElement', { element: field });
+  sim.pasteboardWrite(USER_ITEMS);
+  const { token } = typeover.captureFocus();
+  assert.strictEqual(typeover.paste(TEXT, token), 'pasted');
+  assert.deepStrictEqual(pasteboard(), PASTED);
+  // Waits for the restore, not for a time: the guard only stops a hang.
+  const deadline = Date.now() + 60000;
+  while (pasteboard()[0]['public.utf8-plain-text'] !== 'user text' && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  assert.deepStrictEqual(pasteboard(), USER);
+});

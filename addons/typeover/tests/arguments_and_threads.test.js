@@ -1,0 +1,123 @@
+'use strict';
+// The module's shape, its argument errors, its refusal of other threads, and
+// a process that pastes and ends on its own.
+const test = require('node:test');
+const assert = require('node:assert');
+const { Worker } = require('node:worker_threads');
+const { spawnSync } = require('node:child_process');
+const { sim, typeover, setUp, pasteboard } = require('./desktop_fixture.js');
+
+const PASTE_ARGS = 'Text to paste and a focus token are required.';
+const WATCH_ARGS = 'Pass whether to watch apps.';
+const MAIN_THREAD = 'Call the paste helper from the main thread.';
+
+function thrown(fn) {
+  try {
+    fn();
+  } catch (e) {
+    return { type: e.constructor.name, message: e.message, code: e.code };
+  }
+  return null;
+}
+
+test('the module exports its four functions in order', () => {
+  assert.deepStrictEqual(Object.keys(typeover), ['paste', 'restoreClipboard', 'captureFocus', 'watchApps']);
+});
+
+test('bad arguments throw a TypeError without code and touch nothing', () => {
+  setUp();
+  const { token } = typeover.captureFocus();
+  const count = sim.pasteboardChangeCount();
+  const rows = [
+    [() => typeover.paste(), PASTE_ARGS],
+    [() => typeover.paste('text'), PASTE_ARGS],
+    [() => typeover.paste('text', token, 1), PASTE_ARGS],
+    [() => typeover.paste(1, token), PASTE_ARGS],
+    [() => typeover.paste('text', String(token)), PASTE_ARGS],
+    [() => typeover.paste('text', null), PASTE_ARGS],
+    [() => typeover.paste(new String('text'), token), PASTE_ARGS],
+    [() => typeover.paste('text', BigInt(token)), PASTE_ARGS],
+    [() => typeover.watchApps(), WATCH_ARGS],
+    [() => typeover.watchApps('yes'), WATCH_ARGS],
+    [() => typeover.watchApps(1), WATCH_ARGS],
+    [() => typeover.watchApps(true, false), WATCH_ARGS],
+  ];
+  for (const [call, message] of rows) {
+    assert.deepStrictEqual(thrown(call), { type: 'TypeError', message, code: undefined }, call.toString());
+  }
+  assert.strictEqual(sim.pasteboardChangeCount(), count);
+  assert.deepStrictEqual(sim.postedEvents(), []);
+  assert.deepStrictEqual(sim.writes(), []);
+});
+
+test('arguments of restoreClipboard and captureFocus are ignored', () => {
+  setUp();
+  const capture = typeover.captureFocus('ignored', 1);
+  assert.ok(capture);
+  assert.strictEqual(typeover.paste('x', capture.token), 'pasted');
+  assert.strictEqual(typeover.restoreClipboard(false, {}), undefined);
+  assert.strictEqual(pasteboard()[0]['public.utf8-plain-text'], 'user text');
+});
+
+test('every function refuses a Worker thread before it looks at its arguments', async () => {
+  setUp();
+  const count = sim.pasteboardChangeCount();
+  const worker = new Worker(`
+    const { parentPort } = require('node:worker_threads');
+    const typeover = require(process.env.TYPEOVER_NODE);
+    const calls = {
+      paste: () => typeover.paste(),
+      pasteWithArguments: () => typeover.paste('text', 1),
+      restoreClipboard: () => typeover.restoreClipboard(),
+      captureFocus: () => typeover.captureFocus(),
+      watchApps: () => typeover.watchApps('not a boolean'),
+    };
+    const out = {};
+    for (const [name, call] of Object.entries(calls)) {
+      try {
+        out[name] = { returned: call() };
+      } catch (e) {
+        out[name] = { type: e.constructor.name, message: e.message, code: e.code };
+      }
+    }
+    parentPort.postMessage(out);
+  `, { eval: true });
+  const result = await new Promise((resolve, reject) => {
+    worker.once('message', resolve);
+    worker.once('error', reject);
+  });
+  await new Promise((resolve) => worker.once('exit', resolve));
+  const refused = { type: 'Error', message: MAIN_THREAD, code: undefined };
+  assert.deepStrictEqual(result, {
+    paste: refused, pasteWithArguments: refused, restoreClipboard: refused, captureFocus: refused, watchApps: refused,
+  });
+  assert.strictEqual(sim.pasteboardChangeCount(), count);
+  assert.deepStrictEqual(sim.calls(), []);
+  assert.deepStrictEqual(sim.writes(), []);
+  assert.deepStrictEqual(sim.postedEvents(), []);
+});
+
+test('a process that pastes once ends on its own, its restore still pending', () => {
+  const script = `
+    const sim = require(process.env.PLATFORM_SIM_NODE);
+    const typeover = require(process.env.TYPEOVER_NODE);
+    sim.setAccessibilityTrusted(true);
+    sim.setKeyboardLayout('current', { us: true });
+    sim.addApplication({ pid: 4242, active: true });
+    const app = sim.applicationElement(4242);
+    const field = sim.addElement(4242);
+    sim.setAttribute(field, 'AXRole', 'AXTextField');
+    sim.setAttribute(app, 'AXFocusedUIElement', { element: field });
+    sim.pasteboardWrite([{ 'public.utf8-plain-text': 'mine' }]);
+    const { token } = typeover.captureFocus();
+    console.log(typeover.paste('theirs', token));
+    process.on('exit', () => console.log(sim.pasteboardItems()[0]['public.utf8-plain-text'].toString()));
+  `;
+  // The time-out only guards against a hang; a passing run ends at once,
+  // long before the 600 ms restore, with the pasted text still in place.
+  const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
+  assert.strictEqual(child.error, undefined);
+  assert.strictEqual(child.signal, null);
+  assert.strictEqual(child.status, 0, child.stderr);
+  assert.strictEqual(child.stdout, 'pasted\ntheirs\n');
+});
