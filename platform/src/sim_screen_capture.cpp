@@ -118,6 +118,7 @@ class ScreenCaptureSim::Stream final : public SCStream, public std::enable_share
       frames = owner_.startFrames_;
     }
     owner_.deliver([self = shared_from_this(), error, frames, completion = std::move(completion)] {
+      self->owner_.answering("start");
       if (!error) {
         std::scoped_lock lock(self->mutex_);
         if (!self->stopped_) self->started_ = true;
@@ -243,6 +244,7 @@ void ScreenCaptureSim::reset() {
     startFrames_ = {SCFrameStatus::Complete};
     streams_.clear();
     icons_.clear();
+    answerHook_ = nullptr;
   }
 }
 
@@ -317,6 +319,20 @@ std::size_t ScreenCaptureSim::heldCompletions() const {
 void ScreenCaptureSim::setStartFrames(std::vector<SCFrameStatus> statuses) {
   std::scoped_lock lock(mutex_);
   startFrames_ = std::move(statuses);
+}
+
+void ScreenCaptureSim::setAnswerHook(std::function<void(std::string_view)> hook) {
+  std::scoped_lock lock(mutex_);
+  answerHook_ = std::move(hook);
+}
+
+void ScreenCaptureSim::answering(std::string_view what) {
+  std::function<void(std::string_view)> hook;
+  {
+    std::scoped_lock lock(mutex_);
+    hook = answerHook_;
+  }
+  if (hook) hook(what);
 }
 
 void ScreenCaptureSim::deliver(std::function<void()> task) {
@@ -471,6 +487,7 @@ void ScreenCaptureSim::getShareableContent(
     bool excludeDesktopWindows, bool onScreenWindowsOnly,
     std::function<void(std::shared_ptr<const SCShareableContent>, std::optional<NSError>)> completion) {
   deliver([this, excludeDesktopWindows, onScreenWindowsOnly, completion = std::move(completion)] {
+    answering("content");
     auto answer = content(excludeDesktopWindows, onScreenWindowsOnly);
     std::optional<NSError> error;
     if (!answer) error = NSError{std::string(SCStreamErrorDomain), SCStreamErrorInternalError};
@@ -481,6 +498,7 @@ void ScreenCaptureSim::getShareableContent(
 void ScreenCaptureSim::captureImage(const SCContentFilter& filter, const SCStreamConfiguration& configuration,
                                     std::function<void(CGImage, std::optional<NSError>)> completion) {
   deliver([this, filter, configuration, completion = std::move(completion)] {
+    answering("image");
     bool fails = false;
     {
       std::scoped_lock lock(mutex_);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/screen_capture.hpp"
@@ -59,6 +60,10 @@ class ScreenCaptureSim final : public ScreenCapture, public ApplicationIcons {
   // Delivers every completion held back, in order, on the service's queue.
   std::size_t releaseCompletions();
   std::size_t heldCompletions() const;
+  // Runs on the service's queue just before an answer is made: "content"
+  // (shareable content), "image" (a screenshot) or "start" (a stream start),
+  // so that a test can change the desktop at that moment.
+  void setAnswerHook(std::function<void(std::string_view what)> hook);
 
   // --- streams ----------------------------------------------------------------
   // The frame statuses a stream sends as soon as it has started.
@@ -105,6 +110,7 @@ class ScreenCaptureSim final : public ScreenCapture, public ApplicationIcons {
   friend class Stream;
   // Runs `task` on the service's queue, or keeps it while holding.
   void deliver(std::function<void()> task);
+  void answering(std::string_view what);
   std::shared_ptr<const SCShareableContent> content(bool excludeDesktopWindows, bool onScreenWindowsOnly);
   CGImage paint(const SCContentFilter& filter, const SCStreamConfiguration& configuration);
   std::vector<std::shared_ptr<Stream>> runningStreams(CGWindowID window);
@@ -124,6 +130,7 @@ class ScreenCaptureSim final : public ScreenCapture, public ApplicationIcons {
   std::vector<SCFrameStatus> startFrames_;
   std::vector<std::weak_ptr<Stream>> streams_;
   std::map<pid_t, std::optional<support::image::Pixel>> icons_;
+  std::function<void(std::string_view)> answerHook_;
 };
 
 // The process-wide capture service over shared().

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "deskpilot/desk.hpp"
+#include "platform/screen_capture.hpp"
+
+namespace deskpilot {
+
+// What capture and preview use besides the observation side's desk: screen
+// capture and application icons. Tests hand in a simulated desktop.
+struct CaptureDesk {
+  Desk desk;
+  platform::ScreenCapture& screenCapture;
+  platform::ApplicationIcons& icons;
+};
+
+// The process-wide capture desk.
+CaptureDesk processCaptureDesk();
+
+}  // namespace deskpilot
