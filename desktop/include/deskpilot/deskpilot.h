@@ -30,6 +30,27 @@ void dp_set_cursor_windows(const char* windowNumbers);
 /* {"bounds": rectangle or null} of an on-screen normal window. */
 char* dp_cursor_window_bounds(uint32_t windowNumber);
 
+/* Renders the PNG screenshot a capture plan describes. *image and *length are
+ * set to null and 0 first; on success *image holds the PNG (release it with
+ * dp_free) and *length its size. */
+char* dp_capture(const char* plan, uint64_t requestId, uint8_t** image, intptr_t* length);
+
+/* {"retained": bool}: pins a window of an observation to a preview token, or
+ * unpins the token when the request lacks the observation or window id. */
+char* dp_preview_pin(const char* request);
+/* {"window": object or null} for a pinned token (bare text). */
+char* dp_preview_read(const char* token, uint64_t requestId);
+/* {"started": bool}: starts the token's stream; one stream at a time. */
+char* dp_preview_start(const char* token, uint64_t requestId);
+/* Stops and forgets the token's stream; the pin stays. */
+void dp_preview_stop(const char* token);
+/* {"state": "live", "waiting" or "stopped", "sequence": n}; when the stream
+ * holds a frame newer than `last`, its JPEG through *image and *length
+ * (release it with dp_free). The caller sets them to null and 0 first. */
+char* dp_preview_frame(const char* token, int32_t last, uint8_t** image, intptr_t* length);
+/* How many preview streams the user stopped through the system. */
+uint32_t dp_preview_revocation_count(void);
+
 #ifdef __cplusplus
 }
 #endif
