@@ -9,6 +9,8 @@
 //   expected_stdout, expected_stderr, expected_status
 //   expected_log     optional; the log file with every "[{seconds}] " line
 //                    prefix written as "[T] ".
+// New case folders are picked up when this test is rebuilt, which the build
+// does on its own when a case file changes.
 // cagerun runs inside the case folder, so relative paths in messages stay
 // stable. The run's duration varies, so "Runner completed in {n}ms" is
 // compared as "Runner completed in {ms}ms".
@@ -205,7 +207,7 @@ TEST_P(CagerunCase, MatchesExpectedOutput) {
   EXPECT_EQ(stable_elapsed(result.out), read_file(dir / "expected_stdout"));
   EXPECT_EQ(result.status, std::stoi(read_file(dir / "expected_status")));
   if (fs::exists(dir / "expected_log")) {
-    EXPECT_EQ(stable_prefixes(read_file(log)), read_file(dir / "expected_log"));
+    EXPECT_EQ(stable_elapsed(stable_prefixes(read_file(log))), read_file(dir / "expected_log"));
   }
 }
 
