@@ -1,0 +1,91 @@
+// Measures the start-up latency cagerun adds to a command: the wall time of
+// `cagerun request.json` whose command is `true`, against the wall time of
+// spawning `/bin/sh -c true` directly, alternating the two so both see the
+// same machine state. Prints medians and the added latency as a ratio.
+//
+// usage: cagerun_startup_bench [iterations]   (default 200)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double spawn_and_wait_ms(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = Clock::now();
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  auto end = Clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    std::exit(1);
+  }
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int iterations = argc > 1 ? std::atoi(argv[1]) : 200;
+  if (iterations < 1) iterations = 1;
+
+  char dir[] = "/tmp/cagerun_bench_XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 1;
+  const std::string request = std::string(dir) + "/request.json";
+  std::ofstream(request) << R"({"version":"0.10.0-alpha","containment":"seatbelt","process":{"commandLine":"true"}})";
+
+  const std::vector<std::string> bare = {"/bin/sh", "-c", "true"};
+  const std::vector<std::string> runner = {CAGERUN_PATH, request};
+  for (int i = 0; i < 5; ++i) {  // warm the caches
+    spawn_and_wait_ms(bare);
+    spawn_and_wait_ms(runner);
+  }
+  std::vector<double> bare_ms;
+  std::vector<double> runner_ms;
+  for (int i = 0; i < iterations; ++i) {
+    bare_ms.push_back(spawn_and_wait_ms(bare));
+    runner_ms.push_back(spawn_and_wait_ms(runner));
+  }
+  std::remove(request.c_str());
+  rmdir(dir);
+
+  const double b = median(bare_ms);
+  const double r = median(runner_ms);
+  std::printf("iterations:              %d\n", iterations);
+  std::printf("sh -c true (median):     %.3f ms\n", b);
+  std::printf("cagerun true (median):   %.3f ms\n", r);
+  std::printf("added start-up latency:  %.3f ms\n", r - b);
+  std::printf("added latency ratio:     %.2f (added / bare spawn)\n", (r - b) / b);
+  std::printf("total ratio:             %.2f (cagerun / bare spawn)\n", r / b);
+  return 0;
+}
