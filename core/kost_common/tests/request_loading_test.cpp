@@ -1,5 +1,8 @@
 #include "kost_common/request_loading.hpp"
 
+#include "contract/dev/state_aware/stop.hpp"
+#include "kost_common/config_deserialize_from_str.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +128,25 @@ TEST(LoadOneShotRequest, SuccessLogsNothingOfItsOwn) {
   ASSERT_TRUE(loaded) << loaded.error().display();
   EXPECT_EQ(loaded->script, "true");
   EXPECT_EQ(logger.captured(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The reading entry on its own: the probes stop trailing text before a
+// strict read is reached, but the entry refuses it too, without a path.
+TEST(ConfigDeserializeFromStr, OnlyWhitespaceMayFollowTheRequest) {
+  const auto read = [](std::string_view text) {
+    return kost_common::config_deserialize::from_str(text,
+                                                     sarn_config_contract::dev::state_aware::stop::read_dev_stop_request);
+  };
+  const std::string request = R"({"version":"0.10.0-alpha","phase":"stop","sandboxId":"a:b"})";
+  EXPECT_TRUE(read(request + " \t\r\n"));
+  auto trailing = read(request + " {}");
+  ASSERT_FALSE(trailing);
+  EXPECT_FALSE(trailing.error().path);
+  EXPECT_EQ(trailing.error().display(), "Invalid JSON syntax: trailing characters at line 1 column 61");
 }
 
 }  // namespace
