@@ -11,8 +11,8 @@ jobs=$(nproc)
 scripts/build.sh build -DWERROR=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
-scripts/build.sh build-asan -DWERROR=ON -DSANITIZE=address,undefined
+scripts/build.sh build-asan -DWERROR=ON -DSANITIZE=address,undefined -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L cpp
 
-scripts/build.sh build-tsan --target tsan_tests -DWERROR=ON -DSANITIZE=thread
+scripts/build.sh build-tsan --target tsan_tests -DWERROR=ON -DSANITIZE=thread -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L tsan --no-tests=ignore
