@@ -5,6 +5,6 @@ dir=$1; shift
 target=()
 if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O2 "$@"
 fi
 cmake --build "$dir" --parallel "$(nproc)" "${target[@]}"
