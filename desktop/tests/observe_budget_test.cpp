@@ -132,5 +132,32 @@ TEST(ObserveBudget, WindowListThatKeepsChangingIsGivenUp) {
   EXPECT_FALSE(d.registry->canReadWindows(101));
 }
 
+// A list of more than 1024 windows is read but not complete, so it never
+// prunes identities; a complete list does.
+TEST(ObserveBudget, OnlyACompleteWindowListPrunesIdentities) {
+  for (int reported : {1025, 3}) {
+    ScriptedDesktop d;
+    d.sim.addApplication({.pid = 401, .bundleIdentifier = "com.example.many"});
+    d.sim.addWindow({.number = 1, .pid = 401, .bounds = rect(0, 0, 100, 100), .title = "First"});
+    auto first = d.window(401, rect(0, 0, 100, 100), "First");
+    d.axWindows(401, {first});
+    observeDesktop(d, 1);
+    ASSERT_EQ(d.registry->windowRef("w1", 401), d.sim.reference(first));
+
+    d.sim.removeWindow(1);
+    std::vector<platform::sim::ElementId> others;
+    for (int i = 0; i < reported; ++i) others.push_back(d.window(401, rect(i, 0, 10, 10), "Other"));
+    d.axWindows(401, others);
+    d.sim.clearCalls();
+    observeDesktop(d, 2);
+    EXPECT_EQ(d.registry->windowRef("w1", 401).has_value(), reported > 1024) << reported;
+    std::size_t attributeReads = 0;
+    for (const auto& c : d.sim.calls()) {
+      if (c.attribute == "AXPosition,AXSize,AXTitle,AXMinimized") ++attributeReads;
+    }
+    EXPECT_EQ(attributeReads, std::min<std::size_t>(64, static_cast<std::size_t>(reported)));
+  }
+}
+
 }  // namespace
 }  // namespace deskpilot
