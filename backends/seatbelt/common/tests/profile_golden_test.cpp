@@ -42,6 +42,13 @@ struct GoldenCase {
 // Defaults: block, no paths, UI disabled, clipboard none, injection false.
 ExecutionRequest minimal() { return ExecutionRequest{}; }
 
+// The same with synthetic input allowed: no section beyond the clipboard.
+ExecutionRequest minimal_with_injection() {
+  ExecutionRequest request;
+  request.policy.ui.injection = true;
+  return request;
+}
+
 // Paths of every kind, outbound allowed with a host list, ingress allowed
 // with host loopback closed, UI on with clipboard and injection.
 ExecutionRequest paths_and_open_network() {
@@ -123,7 +130,7 @@ TEST_P(ProfileGolden, MatchesTheWholeText) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, ProfileGolden,
     testing::Values(GoldenCase{"minimal", minimal(), std::nullopt, false},
-                    GoldenCase{"minimal_with_developer_dir", minimal(), std::nullopt, true},
+                    GoldenCase{"minimal_with_developer_dir", minimal_with_injection(), std::nullopt, true},
                     GoldenCase{"paths_and_open_network", paths_and_open_network(), std::nullopt, false},
                     GoldenCase{"proxy_keychain_and_mach", proxy_keychain_and_mach(),
                                ProxyAddress{"127.0.0.1", std::nullopt, 40123}, false},
