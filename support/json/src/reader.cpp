@@ -648,30 +648,29 @@ ReadResult<void> Reader::skip_object_body() {
 
 // --- compound values --------------------------------------------------------------
 
-ReadResult<Reader::Compound> Reader::begin_compound(std::string_view expected) {
+ReadResult<Reader::Compound> Reader::open_compound(std::string_view expected, bool arrays, bool objects) {
   const auto c = parse_whitespace();
   if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
-  if (*c != '[' && *c != '{') return std::unexpected(peek_invalid_type(expected));
+  const bool accepted = (arrays && *c == '[') || (objects && *c == '{');
+  if (!accepted) return std::unexpected(peek_invalid_type(expected));
   if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
   eat_char();
   return *c == '[' ? Compound::Array : Compound::Object;
 }
 
+ReadResult<Reader::Compound> Reader::begin_compound(std::string_view expected) {
+  return open_compound(expected, true, true);
+}
+
 ReadResult<void> Reader::begin_array(std::string_view expected) {
-  const auto c = parse_whitespace();
-  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
-  if (*c != '[') return std::unexpected(peek_invalid_type(expected));
-  if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
-  eat_char();
+  auto opened = open_compound(expected, true, false);
+  if (!opened) return std::unexpected(std::move(opened.error()));
   return {};
 }
 
 ReadResult<void> Reader::begin_object(std::string_view expected) {
-  const auto c = parse_whitespace();
-  if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
-  if (*c != '{') return std::unexpected(peek_invalid_type(expected));
-  if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
-  eat_char();
+  auto opened = open_compound(expected, false, true);
+  if (!opened) return std::unexpected(std::move(opened.error()));
   return {};
 }
 

@@ -112,6 +112,7 @@ class Reader {
   ReadResult<void> parse_escape(std::string& out);
   ReadResult<std::uint16_t> decode_hex_escape();
   ReadResult<void> parse_unicode_escape(std::string& out);
+  ReadResult<Compound> open_compound(std::string_view expected, bool arrays, bool objects);
   ReadResult<void> skip_number();
   ReadResult<void> skip_str();
   ReadResult<void> skip_array_body();
