@@ -54,12 +54,13 @@ Registry::~Registry() {
 
 Registry& registry() {
   // Never destroyed: host threads may still use it while the process ends.
-  static Registry* shared = [] {
+  // The holder stays reachable through this pointer, so leak checkers do not
+  // count it as lost.
+  static std::shared_ptr<Registry>* shared = [] {
     platform::Services& s = platform::services();
-    auto holder = std::make_unique<std::shared_ptr<Registry>>(Registry::create(s.workspace, s.processInfo));
-    return holder.release()->get();
+    return new std::shared_ptr<Registry>(Registry::create(s.workspace, s.processInfo));
   }();
-  return *shared;
+  return **shared;
 }
 
 // --- helpers (lock held) -------------------------------------------------------

@@ -144,7 +144,7 @@ TEST(ObserveBudget, OnlyACompleteWindowListPrunesIdentities) {
     observeDesktop(d, 1);
     ASSERT_EQ(d.registry->windowRef("w1", 401), d.sim.reference(first));
 
-    d.sim.removeWindow(1);
+    d.sim.clearWindows();
     std::vector<platform::sim::ElementId> others;
     for (int i = 0; i < reported; ++i) others.push_back(d.window(401, rect(i, 0, 10, 10), "Other"));
     d.axWindows(401, others);

@@ -32,13 +32,7 @@ struct ObserveScenario : ScriptedDesktop {
     sim.addApplication({.pid = 105, .localizedName = "Tool"});
     sim.addApplication({.pid = 106, .bundleIdentifier = "com.apple.Safari", .localizedName = "Safari"});
 
-    sim.addWindow({.number = 11, .pid = 101, .bounds = rect(0, 0, 800, 600), .title = "Draft"});
-    sim.addWindow({.number = 21, .pid = 102, .bounds = rect(900, 0, 400, 300), .title = "Stuck"});
-    sim.addWindow({.number = 41, .pid = 104, .bounds = rect(100, 100, 300, 200), .title = "Untitled"});
-    sim.addWindow({.number = 42, .pid = 104, .bounds = rect(100, 100, 300, 200), .title = "Untitled"});
-    sim.addWindow({.number = 51, .pid = 105, .bounds = rect(50, 650, 200, 100), .title = "Palette"});
-    sim.addWindow({.number = 31, .pid = 103, .bounds = rect(0, 0, 500, 400), .title = "Secret", .onScreen = false});
-    sim.addWindow({.number = 61, .pid = 106, .bounds = rect(0, 0, 1000, 700), .title = "Docs", .onScreen = false});
+    serverWindows("Untitled");
 
     // Notes: a window with a button, a text field and a group holding a label.
     notesWindow = window(101, rect(0, 0, 800, 600), "Draft");
@@ -90,6 +84,19 @@ struct ObserveScenario : ScriptedDesktop {
     // Safari, on another Space.
     safariWindow = window(106, rect(0, 0, 1000, 700), "Docs");
     axWindows(106, {safariWindow});
+  }
+
+  // The window server's list, front to back; the second twin's title can
+  // differ from the first's.
+  void serverWindows(const std::string& twinTitle) {
+    sim.clearWindows();
+    sim.addWindow({.number = 11, .pid = 101, .bounds = rect(0, 0, 800, 600), .title = "Draft"});
+    sim.addWindow({.number = 21, .pid = 102, .bounds = rect(900, 0, 400, 300), .title = "Stuck"});
+    sim.addWindow({.number = 41, .pid = 104, .bounds = rect(100, 100, 300, 200), .title = "Untitled"});
+    sim.addWindow({.number = 42, .pid = 104, .bounds = rect(100, 100, 300, 200), .title = twinTitle});
+    sim.addWindow({.number = 51, .pid = 105, .bounds = rect(50, 650, 200, 100), .title = "Palette"});
+    sim.addWindow({.number = 31, .pid = 103, .bounds = rect(0, 0, 500, 400), .title = "Secret", .onScreen = false});
+    sim.addWindow({.number = 61, .pid = 106, .bounds = rect(0, 0, 1000, 700), .title = "Docs", .onScreen = false});
   }
 
   static ObserveRequest request(std::string kind, std::optional<std::string> windowId = std::nullopt,

@@ -176,8 +176,7 @@ TEST(Observe, ForegroundWindowScope) {
 TEST(Observe, SameFrameDifferentTitlesAreMatchedByTitle) {
   ObserveScenario s;
   s.sim.setAttribute(s.twinB, "AXTitle", "Other");
-  s.sim.removeWindow(42);
-  s.sim.addWindow({.number = 42, .pid = 104, .bounds = rect(100, 100, 300, 200), .title = "Other"});
+  s.serverWindows("Other");
   auto result = s.observe(ObserveScenario::request("desktop"), 1);
   EXPECT_TRUE(windowRecord(result, "w41"));
   EXPECT_TRUE(windowRecord(result, "w42"));
