@@ -207,6 +207,26 @@ TEST(Observe, PrivateSafariWindowOnAnotherSpaceIsMatchedByItsLongerTitle) {
   EXPECT_EQ(s.registry->windowRef("w61", 106), s.sim.reference(s.safariWindow));
 }
 
+TEST(Observe, UnmatchedWindowsAndApplicationsThatReportNoWindows) {
+  ObserveScenario s;
+  // A Notes window that its application does not report.
+  s.sim.addWindow({.number = 12, .pid = 101, .bounds = rect(400, 400, 200, 200), .title = "Inspector"});
+  // An application whose window list is empty while its document sits on
+  // another Space: its main window stands in.
+  s.sim.addApplication({.pid = 501, .bundleIdentifier = "com.example.away"});
+  s.sim.addWindow({.number = 81, .pid = 501, .bounds = rect(0, 0, 640, 480), .title = "Away", .onScreen = false});
+  auto away = s.window(501, rect(0, 0, 640, 480), "Away");
+  s.axWindows(501, {});
+  s.sim.setAttribute(s.sim.applicationElement(501), "AXMainWindow", s.sim.value(away));
+
+  auto result = s.observe(ObserveScenario::request("desktop"), 1);
+  ASSERT_TRUE(windowRecord(result, "w12"));
+  EXPECT_NE(reason(result).find("A window has no matching accessibility window"), std::string::npos);
+  EXPECT_FALSE(s.registry->observation("o1")->windows.contains("w12"));
+  ASSERT_TRUE(windowRecord(result, "w81"));
+  EXPECT_EQ(s.registry->windowRef("w81", 501), s.sim.reference(away));
+}
+
 TEST(Observe, CancelledOrUntrusted) {
   ObserveScenario s;
   s.registry->cancel(7);
