@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deskpilot/desk.hpp"
+#include "deskpilot/on_screen_window.hpp"
+#include "deskpilot/rect.hpp"
+#include "platform/cf_value.hpp"
+
+namespace deskpilot {
+
+// Window-list options of the observation side.
+inline constexpr std::uint32_t kOnScreenWindowListOptions = 17;  // on screen only, no desktop elements
+inline constexpr std::uint32_t kAllWindowListOptions = 16;       // no desktop elements
+
+// A window-list entry as a normal window: layer 0, not an agent cursor, with
+// a number, an owner and bounds.
+std::optional<OnScreenWindow> normalWindow(const CursorWindows& cursors, const platform::CFValue& entry);
+
+// The normal windows shown on screen, front to back.
+std::vector<OnScreenWindow> onScreenWindows(platform::WindowServer& windowServer, const CursorWindows& cursors);
+
+// The window-server window that a public window id denotes.
+std::optional<OnScreenWindow> windowInfo(const Desk& desk, const std::string& windowId, bool onScreenOnly);
+
+// Two rectangles whose corners and extents differ by at most one point.
+bool near(const Rect& a, const Rect& b);
+
+}  // namespace deskpilot
