@@ -173,7 +173,8 @@ void Desktop::terminateApplication(pid_t pid) {
       if (id != kSystemWideElement && node.pid == pid) node.alive = false;
     }
     std::erase_if(windows_, [&](const WindowEntry& w) {
-      const CFValue* owner = CFValue(w.entry).find(kCGWindowOwnerPID);
+      const CFValue entry(w.entry);  // find() points into it, so it must outlive the test
+      const CFValue* owner = entry.find(kCGWindowOwnerPID);
       return owner && owner->kind() == CFValue::Kind::Integer && owner->integer() == pid;
     });
   }
@@ -331,7 +332,8 @@ void Desktop::addWindowEntry(CFValue::Dictionary entry, bool desktopElement) {
 void Desktop::removeWindow(std::uint32_t number) {
   std::scoped_lock lock(mutex_);
   std::erase_if(windows_, [&](const WindowEntry& w) {
-    const CFValue* n = CFValue(w.entry).find(kCGWindowNumber);
+    const CFValue entry(w.entry);  // find() points into it, so it must outlive the test
+    const CFValue* n = entry.find(kCGWindowNumber);
     return n && n->kind() == CFValue::Kind::Integer && n->integer() == number;
   });
 }
