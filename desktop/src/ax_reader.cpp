@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace deskpilot {
 
@@ -78,7 +79,9 @@ std::vector<Element> AXReader::mainAndFocusedWindows(const Element& application,
 }
 
 std::optional<CFValue> AXReader::boundedText(const Element& element, long limit, const Budget& budget) const {
-  CFValue range(platform::Range{0, limit + 1});
+  // One unit more than the limit, short of overflowing.
+  long length = limit < std::numeric_limits<long>::max() ? limit + 1 : limit;
+  CFValue range(platform::Range{0, length});
   auto text = budgeted(element, budget,
                        [&] { return ax_.copyParameterizedAttributeValue(element, "AXStringForRange", range); });
   if (!text) return std::nullopt;

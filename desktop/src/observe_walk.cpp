@@ -92,7 +92,10 @@ void Run::walk() {
       }
 
       // The queue never asks for more elements than the limit leaves room for.
-      std::int64_t room = request_.maxElements - static_cast<std::int64_t>(elements_.size()) -
+      // The request's number is clamped first so that no extreme value can
+      // overflow; the walk never holds anywhere near 2^40 elements.
+      std::int64_t room = std::clamp<std::int64_t>(request_.maxElements, -1, std::int64_t{1} << 40) -
+                          static_cast<std::int64_t>(elements_.size()) -
                           static_cast<std::int64_t>(queue_.size() - position);
       long limit = e.depth < request_.maxDepth ? static_cast<long>(room) : 0;
       ElementList children = reader_.elements(e.ref, "AXChildren", limit, budget_);

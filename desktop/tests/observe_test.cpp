@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "observe_scenario.hpp"
@@ -101,6 +102,21 @@ TEST(Observe, ElementLimits) {
     EXPECT_EQ(elements.size(), c.elements) << c.maxElements << " " << c.maxDepth << " " << c.treeBytes;
     EXPECT_EQ(result.find("truncated")->as_bool(), c.truncated) << c.maxElements << " " << c.maxDepth;
     EXPECT_EQ(s.registry->observation("o1")->refs.size(), elements.size());
+  }
+}
+
+TEST(Observe, ExtremeLimitsAreServedWithoutOverflow) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  for (std::int64_t maxElements : {kMax, kMin}) {
+    ObserveScenario s;
+    auto r = ObserveScenario::request("desktop");
+    r.maxElements = maxElements;
+    r.maxDepth = kMax;
+    r.maxStringCodeUnits = kMax;
+    r.treeBytes = kMax;
+    auto result = s.observe(r, 1);
+    EXPECT_EQ(result.find("elements")->as_array().size(), maxElements > 0 ? 6u : 0u);
   }
 }
 
