@@ -54,9 +54,6 @@ inline constexpr std::size_t kMaxCandidateWindows = 64;
 inline constexpr std::int64_t kElementOverheadBytes = 192;
 inline constexpr int kMaxFocusClimb = 64;
 
-// Stops the run: the request was cancelled.
-struct Cancelled {};
-
 // The state of one observe call.
 class Run {
  public:
@@ -69,22 +66,23 @@ class Run {
   void listWindows();
   std::pair<std::optional<std::string>, bool> foregroundWindow();
   std::pair<std::optional<std::string>, bool> match(const std::optional<platform::CFValue>& value, pid_t pid);
-  void firstPass(std::vector<WindowRow>& rows);
+  // Each of these answers false when it found the request cancelled.
+  bool firstPass(std::vector<WindowRow>& rows);
   const std::optional<std::vector<AXWindowCandidate>>& candidates(pid_t pid);
   std::optional<std::vector<AXWindowCandidate>> readCandidates(pid_t pid);
   void appendWindow(std::string id, pid_t pid, const std::optional<Rect>& bounds,
                     const std::optional<std::string>& title, const std::optional<platform::Element>& element,
                     bool onScreen, bool minimized, const std::optional<std::string>& reason);
-  void secondPass();
+  bool secondPass();
 
   // --- elements ------------------------------------------------------
-  void walk();
+  bool walk();
   void addForegroundMenus();
   void markOffSpaceSafari(const WalkEntry& entry, std::int64_t index, const std::string& role);
   support::json::Value focus();
   support::json::Value result(support::json::Value focusObject);
 
-  void checkCancelled();
+  bool cancelled();
   bool deadlinePassed() const;
   double now() const { return reader_.uptime(); }
   bool isWindowScope() const { return request_.scope.kind == "window"; }

@@ -28,11 +28,11 @@ void setChildrenTruncated(Array& elements, std::int64_t index) {
 
 }  // namespace
 
-void Run::walk() {
+bool Run::walk() {
   Object appsMap;
   for (const auto& [appId, name] : apps_) appsMap.insert_or_assign(appId, name);
   usedBytes_ = jsonSize(Array{Value(std::move(appsMap)), Value(windows_)});
-  checkCancelled();
+  if (cancelled()) return false;
 
   std::size_t position = 0;
   bool menusAdded = false;
@@ -45,7 +45,7 @@ void Run::walk() {
       if (deadlinePassed()) break;
       if (foreground_) addForegroundMenus();
       menusAdded = true;
-      checkCancelled();
+      if (cancelled()) return false;
       continue;
     }
     if (deadlinePassed()) {
@@ -55,10 +55,11 @@ void Run::walk() {
       break;
     }
     WalkEntry e = queue_[position++];
-    [&] {
-      if ((!e.parent || e.parentRole == "AXMenuBar") && menus_->isAppleMenu(e.ref)) return;
-      checkCancelled();
-      if (isVisitedElement(visited_, e.ref)) return;
+    // Handles one entry; false when the request was found cancelled.
+    bool running = [&] {
+      if ((!e.parent || e.parentRole == "AXMenuBar") && menus_->isAppleMenu(e.ref)) return true;
+      if (cancelled()) return false;
+      if (isVisitedElement(visited_, e.ref)) return true;
       visited_.push_back(e.ref);
 
       std::optional<std::int64_t> index;
@@ -67,9 +68,9 @@ void Run::walk() {
         auto d = describe(reader_, e.ref, e.parentRole, request_.maxStringCodeUnits, truncated_, budget_);
         if (!d) {
           reasons_.emplace_back(kReasonElementsSilent);
-          return;
+          return true;
         }
-        if (d->role == "AXMenu" && !menus_->visibleMenu(e.ref)) return;
+        if (d->role == "AXMenu" && !menus_->visibleMenu(e.ref)) return true;
         Object entry = std::move(d->record);
         entry.insert_or_assign("parent", e.parent ? Value(*e.parent) : Value(nullptr));
         entry.insert_or_assign("windowId", e.windowId);
@@ -87,7 +88,7 @@ void Run::walk() {
         } else {
           truncated_ = true;
           if (e.parent) setChildrenTruncated(elements_, *e.parent);
-          return;
+          return true;
         }
       }
 
@@ -110,9 +111,11 @@ void Run::walk() {
       for (auto& entry : childWalkEntries(children.items, index, e.depth, e.windowId, role)) {
         queue_.push_back(std::move(entry));
       }
+      return true;
     }();
-    checkCancelled();
+    if (!running || cancelled()) return false;
   }
+  return true;
 }
 
 void Run::markOffSpaceSafari(const WalkEntry& e, std::int64_t index, const std::string& role) {

@@ -32,9 +32,7 @@ Run::Run(const Desk& desk, const ObserveRequest& request, std::uint64_t requestI
       requestId_(requestId),
       reader_(desk.services.accessibility, desk.services.processInfo) {}
 
-void Run::checkCancelled() {
-  if (desk_.registry.isCancelled(requestId_)) throw Cancelled{};
-}
+bool Run::cancelled() { return desk_.registry.isCancelled(requestId_); }
 
 bool Run::deadlinePassed() const { return budget_ && budget_->deadline <= now(); }
 
@@ -217,10 +215,10 @@ std::optional<std::vector<AXWindowCandidate>> Run::readCandidates(pid_t pid) {
 
 // --- first pass: window-server windows -----------------------------------------------
 
-void Run::firstPass(std::vector<WindowRow>& rows) {
+bool Run::firstPass(std::vector<WindowRow>& rows) {
   const std::string& kind = request_.scope.kind;
   for (const auto& w : all_) {
-    checkCancelled();
+    if (cancelled()) return false;
     std::string sid = serverId(w.id);
     bool taken = false;
     if (kind == kScopeDesktop) {
@@ -311,6 +309,7 @@ void Run::firstPass(std::vector<WindowRow>& rows) {
     }
     rows.push_back(std::move(row));
   }
+  return true;
 }
 
 // --- window records ------------------------------------------------------------
@@ -384,7 +383,7 @@ void Run::appendWindow(std::string id, pid_t pid, const std::optional<Rect>& bou
 
 // --- second pass: windows only the Accessibility API reports ---------------------------
 
-void Run::secondPass() {
+bool Run::secondPass() {
   std::vector<pid_t> pids;
   for (const auto& app : desk_.services.workspace.runningApplications()) pids.push_back(app.pid);
   for (const auto& w : all_) pids.push_back(w.pid);
@@ -396,8 +395,8 @@ void Run::secondPass() {
     if (!app || app->activationPolicy != platform::kActivationPolicyRegular) continue;
     bool taken = isDesktopScope() || (isWindowScope() && desk_.registry.windowOwner(request_.scope.windowId) == pid);
     if (!taken) continue;
-    checkCancelled();
-    if (deadlinePassed()) return;
+    if (cancelled()) return false;
+    if (deadlinePassed()) return true;
     const auto& list = candidates(pid);
     if (!list) {
       reasons_.emplace_back(kReasonExistenceUnknown);
@@ -414,6 +413,7 @@ void Run::secondPass() {
       appendWindow(id, pid, c.frame, c.title, c.ref, false, c.minimized, std::nullopt);
     }
   }
+  return true;
 }
 
 }  // namespace deskpilot::observing
