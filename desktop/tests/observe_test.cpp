@@ -243,6 +243,27 @@ TEST(Observe, UnmatchedWindowsAndApplicationsThatReportNoWindows) {
   EXPECT_EQ(s.registry->windowRef("w81", 501), s.sim.reference(away));
 }
 
+TEST(Observe, OpenContextMenuIsListedAndFocusOutsideTheListIsKnownButNull) {
+  ObserveScenario s;
+  auto menu = s.element(101, "AXMenu", {{"AXVisible", true}});
+  auto copy = s.element(101, "AXMenuItem", {{"AXTitle", "Copy"}});
+  s.children(menu, {copy});
+  s.sim.setAttribute(s.sim.applicationElement(101), "AXFocusedUIElement", s.sim.value(copy));
+  auto elsewhere = s.element(101, "AXButton");
+  s.sim.setAttribute(s.sim.systemWideElement(), "AXFocusedUIElement", s.sim.value(elsewhere));
+
+  auto result = s.observe(ObserveScenario::request("desktop"), 1);
+  const auto& elements = result.find("elements")->as_array();
+  ASSERT_EQ(elements.size(), 8u);
+  const Value& menuEntry = elements[5];  // after the menu bar, before its items
+  EXPECT_EQ(menuEntry.find("facts")->find("role")->as_string(), "AXMenu");
+  EXPECT_EQ(menuEntry.find("facts")->find("parentRole")->as_string(), "AXApplication");
+  EXPECT_TRUE(menuEntry.find("parent")->is_null());
+  EXPECT_EQ(elements[7].find("name")->as_string(), "Copy");
+  EXPECT_EQ(elements[7].find("parent")->as_number().u, 5u);
+  EXPECT_EQ(text(*result.find("focus")), R"({"status":"known","element":null})");
+}
+
 TEST(Observe, CancelledOrUntrusted) {
   ObserveScenario s;
   s.registry->cancel(7);
