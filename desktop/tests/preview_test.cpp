@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "capture_fixture.hpp"
@@ -329,6 +331,75 @@ TEST_F(PreviewTest, AStopDuringTheStartStopsTheCaptureAndStoresNoFrame) {
   ASSERT_TRUE(settleQueues());
   EXPECT_EQ(frame("a", 0), R"({"state":"stopped"})");
   for (const auto& s : world.capture.streams()) EXPECT_TRUE(s.stopped);
+}
+
+}  // namespace
+}  // namespace deskpilot
+
+namespace deskpilot {
+namespace {
+
+using namespace deskpilot::testing;
+
+// Each way a pinned window stops being the window that was observed.
+struct ValidationCase {
+  const char* name;
+  std::function<void(CaptureWorld&)> script;
+};
+
+class PreviewValidationTest : public ::testing::TestWithParam<ValidationCase> {};
+
+TEST_P(PreviewValidationTest, TheWindowNoLongerQualifies) {
+  CaptureWorld world;
+  PreviewWindow window{"w7", kWindow, world.sim.reference(world.windowElement), kPid, ProcessStartTime{500, 7}, {}};
+  Desk desk = world.desk().desk;
+  ASSERT_TRUE(validatedPreviewWindow(desk, window));
+  GetParam().script(world);
+  EXPECT_FALSE(validatedPreviewWindow(desk, window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, PreviewValidationTest,
+    ::testing::Values(
+        ValidationCase{"NoAccessibility", [](CaptureWorld& w) { w.sim.setAccessibilityTrusted(false); }},
+        ValidationCase{"NoScreenRecording", [](CaptureWorld& w) { w.sim.setScreenRecordingAllowed(false); }},
+        ValidationCase{"ApplicationEnded", [](CaptureWorld& w) { w.sim.terminateApplication(kPid); }},
+        ValidationCase{"ProcessGone", [](CaptureWorld& w) { w.sim.removeProcess(kPid); }},
+        ValidationCase{"ProcessRestarted", [](CaptureWorld& w) { w.sim.setProcessStartTime(kPid, 500, 8); }},
+        ValidationCase{"WindowClosed", [](CaptureWorld& w) { w.sim.removeWindow(kWindow); }},
+        ValidationCase{"NumberReusedByAnotherProcess",
+                       [](CaptureWorld& w) {
+                         w.sim.removeWindow(kWindow);
+                         w.sim.addWindow(platform::sim::WindowSpec{
+                             .number = kWindow, .pid = 43, .bounds = platform::Rect{{10, 10}, {20, 10}}, .title = "Doc"});
+                       }},
+        ValidationCase{"ElementMovedAway",
+                       [](CaptureWorld& w) {
+                         w.sim.setAttribute(w.windowElement, "AXPosition", platform::Point{12, 10});
+                       }},
+        ValidationCase{"ElementSilent",
+                       [](CaptureWorld& w) { w.sim.setElementError(w.windowElement, platform::AXError::CannotComplete); }},
+        ValidationCase{"UntitledAmongTwins",
+                       [](CaptureWorld& w) {
+                         w.sim.setAttribute(w.windowElement, "AXTitle", "");
+                         w.sim.setAttribute(w.sim.applicationElement(kPid), "AXWindows",
+                                            w.sim.values({w.windowElement, w.axWindow(platform::Rect{{10, 10}, {20, 10}}, "")}));
+                       }}),
+    [](const ::testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
+
+TEST(PreviewValidation, ThisProcessesOwnWindowsAreNeverTargets) {
+  CaptureWorld world;
+  const pid_t self = getpid();
+  world.sim.addApplication(platform::sim::ApplicationSpec{
+      .pid = self, .startTime = std::pair<std::uint64_t, std::uint64_t>{1, 2}});
+  world.sim.addWindow(platform::sim::WindowSpec{.number = 9, .pid = self, .bounds = platform::Rect{{0, 0}, {5, 5}},
+                                                .title = "Host"});
+  ElementId element = world.sim.addElement(self);
+  world.sim.setAttribute(element, "AXPosition", platform::Point{0, 0});
+  world.sim.setAttribute(element, "AXSize", platform::Size{5, 5});
+  world.sim.setAttribute(element, "AXTitle", "Host");
+  PreviewWindow window{"w9", 9, world.sim.reference(element), self, ProcessStartTime{1, 2}, {}};
+  EXPECT_FALSE(validatedPreviewWindow(world.desk().desk, window));
 }
 
 }  // namespace
