@@ -1,48 +1,20 @@
 // cagerun's dry-run verdict on the example requests and on refused ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_support/run_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test_support::RunResult;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-Outcome run_cagerun(const std::string& args) {
-  const fs::path dir = fs::temp_directory_path() / ("examples_e2e_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string command = quoted(CAGERUN_PATH) + " " + args + " >" + quoted((dir / "out").string()) + " 2>" +
-                              quoted((dir / "err").string()) + " </dev/null";
-  const int raw = std::system(command.c_str());
-  Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.out = read_file(dir / "out");
-  outcome.err = read_file(dir / "err");
-  fs::remove_all(dir);
-  return outcome;
-}
+RunResult run_cagerun(const std::vector<std::string>& args) { return test_support::run_program(CAGERUN_PATH, args); }
 
 std::vector<fs::path> json_files(const fs::path& dir) {
   std::vector<fs::path> files;
@@ -60,7 +32,7 @@ TEST(ExampleRequests, EveryExamplePassesTheDryRun) {
   const auto examples = json_files(EXAMPLES_DIR);
   ASSERT_FALSE(examples.empty());
   for (const auto& example : examples) {
-    const Outcome outcome = run_cagerun("--dry-run " + quoted(example.string()));
+    const RunResult outcome = run_cagerun({"--dry-run", example.string()});
     EXPECT_EQ(outcome.status, 0) << example << "\n" << outcome.out << outcome.err;
     EXPECT_TRUE(outcome.out.starts_with("Script code length: ")) << example << "\n" << outcome.out;
     EXPECT_TRUE(outcome.out.ends_with(kPassed)) << example << "\n" << outcome.out;
@@ -92,13 +64,13 @@ TEST(ExampleRequests, RefusedRequestsFailTheDryRunAndShowTheRefusalWhenRun) {
   };
   const fs::path dir = fs::path(EXAMPLES_DIR) / "tests" / "refused";
   for (const auto& c : cases) {
-    const std::string file = quoted((dir / c.file).string());
-    const Outcome dry = run_cagerun("--dry-run " + file);
+    const std::string file = (dir / c.file).string();
+    const RunResult dry = run_cagerun({"--dry-run", file});
     EXPECT_EQ(dry.status, 255) << c.file;
     EXPECT_TRUE(dry.out.ends_with(kFailed)) << c.file << "\n" << dry.out;
     EXPECT_EQ(dry.err, "") << c.file;
 
-    const Outcome run = run_cagerun(file);
+    const RunResult run = run_cagerun({file});
     EXPECT_EQ(run.status, 255) << c.file;
     EXPECT_EQ(run.out, "") << c.file;
     // The common refusal also copies its message into stderr.

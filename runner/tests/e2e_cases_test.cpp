@@ -14,11 +14,7 @@
 // cagerun runs inside the case folder, so relative paths in messages stay
 // stable. The run's duration varies, so "Runner completed in {n}ms" is
 // compared as "Runner completed in {ms}ms".
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,78 +25,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "test_support/run_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-RunResult run_cagerun(const std::vector<std::string>& args, const fs::path& cwd) {
-  int out_pipe[2];
-  int err_pipe[2];
-  RunResult result;
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-  std::vector<std::string> argv_text{CAGERUN_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, CAGERUN_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "could not start " << CAGERUN_PATH;
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    return result;
-  }
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open_streams = 2;
-  while (open_streams > 0) {
-    if (::poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_streams;
-      }
-    }
-  }
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return result;
 }
 
 std::string base64(const std::string& bytes) {
@@ -202,7 +137,9 @@ TEST_P(CagerunCase, MatchesExpectedOutput) {
     if (arg == "{log}") arg = log.string();
   }
 
-  const RunResult result = run_cagerun(args, dir);
+  test_support::RunOptions options;
+  options.working_directory = dir;
+  const auto result = test_support::run_program(CAGERUN_PATH, args, options);
   EXPECT_EQ(stable_elapsed(result.err), read_file(dir / "expected_stderr"));
   EXPECT_EQ(stable_elapsed(result.out), read_file(dir / "expected_stdout"));
   EXPECT_EQ(result.status, std::stoi(read_file(dir / "expected_status")));

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_support/run_program.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,10 +39,9 @@ class StandinPrograms : public ::testing::Test {
 
   // Runs a shell command line; returns the exit status, stderr in `err`.
   int run(const std::string& command, std::string* err = nullptr) {
-    fs::path err_file = dir_ / "stderr.txt";
-    int status = std::system((command + " 2>" + quote(err_file)).c_str());
-    if (err != nullptr) *err = read_file(err_file);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto result = test_support::run_program("/bin/sh", {"-c", command});
+    if (err != nullptr) *err = result.err;
+    return result.status;
   }
 
   fs::path dir_;

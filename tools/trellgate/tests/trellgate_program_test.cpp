@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,22 +15,12 @@
 #include <vector>
 
 #include "loopback_http_server.hpp"
+#include "test_support/run_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string run_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[1024];
-  std::size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
-  pclose(pipe);
-  return out;
-}
 
 // Waits a bounded time for `pid` to end; its raw status, or nothing.
 std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
@@ -87,9 +76,13 @@ class TrellgateProgram : public ::testing::Test {
     return port;
   }
 
-  std::string curl(int proxy_port, const std::string& url, const std::string& extra = "") {
-    return run_output("curl -s -o - -w ' %{http_code}' --max-time 10 --proxy http://127.0.0.1:" +
-                      std::to_string(proxy_port) + " " + extra + " '" + url + "'");
+  // The body and the status code, as curl reports them through the proxy.
+  std::string curl(int proxy_port, const std::string& url, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"-s", "-o", "-", "-w", " %{http_code}", "--max-time", "10",
+                                     "--proxy", "http://127.0.0.1:" + std::to_string(proxy_port)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(url);
+    return test_support::run_program("curl", args).out;
   }
 
   fs::path dir_;
@@ -112,8 +105,8 @@ TEST_F(TrellgateProgram, ForwardsAllowedHostsAndRefusesOthersWith403) {
   EXPECT_EQ(curl(port, "http://localhost" + origin + "/allowed"), "hello /allowed 200");
   EXPECT_EQ(curl(port, "http://127.0.0.1" + origin + "/refused"), "trellgate: host 127.0.0.1 is blocked\n 403");
   // The same through a tunnel.
-  EXPECT_EQ(curl(port, "http://localhost" + origin + "/tunnel", "--proxytunnel"), "hello /tunnel 200");
-  EXPECT_EQ(curl(port, "http://127.0.0.1" + origin + "/tunnel", "--proxytunnel -w ' %{http_connect}'"), " 403");
+  EXPECT_EQ(curl(port, "http://localhost" + origin + "/tunnel", {"--proxytunnel"}), "hello /tunnel 200");
+  EXPECT_EQ(curl(port, "http://127.0.0.1" + origin + "/tunnel", {"--proxytunnel", "-w", " %{http_connect}"}), " 403");
 
   auto heads = server.heads();
   ASSERT_EQ(heads.size(), 2u) << "refused requests never reach the server";
@@ -149,10 +142,10 @@ TEST_F(TrellgateProgram, EndsOnSigtermAndWhenItsInputCloses) {
 }
 
 TEST_F(TrellgateProgram, RefusesBadArguments) {
-  const std::string program = TRELLGATE_PATH;
-  for (const char* args : {"", "--ready-file", "--ready-file x --default-policy maybe", "--ready-file x --port 1"}) {
-    int status = std::system((program + " " + args + " 2>/dev/null").c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"--ready-file"}, {"--ready-file", "x", "--default-policy", "maybe"}, {"--ready-file", "x", "--port", "1"}};
+  for (const auto& args : cases) {
+    EXPECT_EQ(test_support::run_program(TRELLGATE_PATH, args).status, 2) << ::testing::PrintToString(args);
   }
 }
 

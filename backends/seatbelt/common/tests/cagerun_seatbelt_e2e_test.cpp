@@ -1,8 +1,6 @@
 // Runs built requests through the cagerun program itself.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,17 +11,14 @@
 #include <vector>
 
 #include "launch_fixture.hpp"
+#include "test_support/run_program.hpp"
 
 namespace {
 
 using launch_test::lines_of;
 using launch_test::read_file;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test_support::RunResult;
 
 std::string json_string(const std::string& text) {
   std::string out = "\"";
@@ -42,40 +37,13 @@ class CagerunSeatbelt : public launch_test::LaunchFixture {
  protected:
   // `process_extra` and `top_extra` are JSON members added to the process
   // section and to the request.
-  Outcome run(const std::string& command_line, const std::string& process_extra = "",
-              const std::string& top_extra = "", const std::vector<std::string>& extra_env = {}) {
+  RunResult run(const std::string& command_line, const std::string& process_extra = "",
+              const std::string& top_extra = "", const test_support::RunOptions& options = {}) {
     const std::string request_path = (root_ / "request.json").string();
     std::ofstream(request_path) << "{\"version\":\"0.10.0-alpha\",\"containment\":\"seatbelt\",\"process\":{"
                                 << "\"commandLine\":" << json_string(command_line) << process_extra << "}"
                                 << top_extra << "}";
-    const std::string out_path = (root_ / "stdout.txt").string();
-    const std::string err_path = (root_ / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {CAGERUN_PATH, request_path};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_texts;
-    for (char** entry = environ; *entry != nullptr; ++entry) env_texts.emplace_back(*entry);
-    env_texts.insert(env_texts.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> envp;
-    for (std::string& text : env_texts) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = read_file(out_path);
-    outcome.err = read_file(err_path);
-    return outcome;
+    return test_support::run_program(CAGERUN_PATH, {request_path}, options);
   }
 };
 
@@ -86,10 +54,10 @@ TEST_F(CagerunSeatbelt, ExitCodesPassThroughAndASignalGives255) {
   };
   for (const Case& c : {Case{"exit 0", 0}, Case{"exit 3", 3}, Case{"exit 200", 200}, Case{"kill -KILL $$", 255},
                         Case{"kill -TERM $$", 255}}) {
-    Outcome outcome = run(c.command);
+    RunResult outcome = run(c.command);
     EXPECT_EQ(outcome.status, c.status) << c.command << "\n" << outcome.err;
   }
-  Outcome echoed = run("echo hello; echo oops >&2");
+  RunResult echoed = run("echo hello; echo oops >&2");
   EXPECT_EQ(echoed.out, "hello\n");
   EXPECT_EQ(echoed.err, "oops\n");
 }
@@ -99,7 +67,7 @@ TEST_F(CagerunSeatbelt, TimeOutEndsTheRunAndItsWholeProcessGroup) {
   // would show up here instead of vanishing under init.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   auto started = std::chrono::steady_clock::now();
-  Outcome outcome = run("echo $$ > " + out("pid.txt") + "; sleep 30 & sleep 30", ",\"timeout\":300");
+  RunResult outcome = run("echo $$ > " + out("pid.txt") + "; sleep 30 & sleep 30", ",\"timeout\":300");
   auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(outcome.status, 255);
   EXPECT_EQ(outcome.err, "{\"error\":{\"code\":\"backend_error\",\"message\":\"script timed out after 300ms\"}}\n");
@@ -113,7 +81,7 @@ TEST_F(CagerunSeatbelt, TimeOutEndsTheRunAndItsWholeProcessGroup) {
 
 TEST_F(CagerunSeatbelt, EnvironmentWorkingDirectoryAndDescriptors) {
   const std::string dir = out_.string();
-  Outcome outcome = run("/usr/bin/env > env.txt; /bin/pwd > pwd.txt; exec /bin/ls /proc/self/fd > fds.txt",
+  RunResult outcome = run("/usr/bin/env > env.txt; /bin/pwd > pwd.txt; exec /bin/ls /proc/self/fd > fds.txt",
                         ",\"cwd\":" + json_string(dir) + ",\"env\":[\"FOO=a=b\",\"PWD=/elsewhere\",\"NOEQUALS\"]");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::vector<std::string> env = lines_of(read_file(out("env.txt")));
@@ -134,7 +102,9 @@ TEST_F(CagerunSeatbelt, EnvironmentWorkingDirectoryAndDescriptors) {
 
 TEST_F(CagerunSeatbelt, SandboxInitRunsOnceInTheChildAndARefusedProfileFailsTheRun) {
   const std::string trace = out("trace.txt");
-  Outcome outcome = run("echo $$ > " + out("pid.txt"), "", "", {"SANDBOX_STANDIN_TRACE=" + trace});
+  test_support::RunOptions traced;
+  traced.env = {{"SANDBOX_STANDIN_TRACE", trace}};
+  RunResult outcome = run("echo $$ > " + out("pid.txt"), "", "", traced);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(lines_of(read_file(trace)),
             std::vector<std::string>{"sandbox_init pid=" + lines_of(read_file(out("pid.txt"))).at(0) +
