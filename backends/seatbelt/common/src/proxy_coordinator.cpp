@@ -125,12 +125,12 @@ support::Result<std::uint16_t, std::string> parse_ready_port(std::string_view te
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   if (text.empty()) return support::Unexpected(std::string("cannot parse integer from empty string"));
   std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+  if (digits.empty()) return support::Unexpected(std::string("invalid digit found in string"));
+  // One digit at a time, so an overflow before a bad character is reported
+  // as the overflow.
   std::uint32_t value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return support::Unexpected(std::string("invalid digit found in string"));
-  }
-  if (digits.empty()) return support::Unexpected(std::string("invalid digit found in string"));
-  for (char c : digits) {
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
     if (value > 65535) return support::Unexpected(std::string("number too large to fit in target type"));
   }

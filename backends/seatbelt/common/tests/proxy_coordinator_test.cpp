@@ -172,6 +172,10 @@ TEST(ReadyPort, ParsesLikeAnUnsigned16BitNumber) {
       {"80 80", -1, "invalid digit found in string"},
       {"70000", -1, "number too large to fit in target type"},
       {"99999999999999999999", -1, "number too large to fit in target type"},
+      // Digits are taken one by one: whichever problem comes first decides.
+      {"70000x", -1, "number too large to fit in target type"},
+      {"6553x", -1, "invalid digit found in string"},
+      {"x70000", -1, "invalid digit found in string"},
       {" \n", -1, "cannot parse integer from empty string"},
   };
   for (const Case& c : cases) {
