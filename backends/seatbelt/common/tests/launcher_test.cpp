@@ -323,6 +323,19 @@ TEST_F(Launcher, TerminalLaunchWritesItsThreeFilesRunsThroughOpenAndRemovesThem)
   EXPECT_EQ(entries(tmp_), std::vector<std::string>{}) << "removed after the wait";
 }
 
+TEST_F(Launcher, ReleasingATerminalLaunchWithoutWaitRemovesItsFiles) {
+  auto r = request("true");
+  r.seatbelt = SeatbeltConfig{};
+  r.seatbelt->launchMethod = LaunchMethod::open;
+  auto outcome = launch(r, logger_, true);
+  ASSERT_TRUE(outcome) << outcome.error().error;
+  EXPECT_EQ(entries(tmp_).size(), 3u);
+  const pid_t open_pid = static_cast<pid_t>((*outcome)->id());
+  outcome->reset();
+  EXPECT_EQ(entries(tmp_), std::vector<std::string>{});
+  EXPECT_EQ(waitpid(open_pid, nullptr, WNOHANG), -1) << "open was reaped";
+}
+
 TEST(EscapeSingleQuoted, OnlyQuotesChange) {
   EXPECT_EQ(seatbelt_common::seatbelt_runner::escape_single_quoted("it's a 'test' $HOME \\"),
             "it'\\''s a '\\''test'\\'' $HOME \\");

@@ -182,6 +182,21 @@ TEST_F(SandboxedProcess, ReleaseWithoutWaitKillsAndReapsTheChild) {
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "already reaped";
 }
 
+TEST_F(SandboxedProcess, AFailingWaitIsReportedWithItsCause) {
+  // Someone else reaps the child first, so both the blocking and the
+  // polling wait fail.
+  for (std::uint32_t timeout_ms : {0u, 5000u}) {
+    auto process = start("exit 7", true, timeout_ms);
+    ASSERT_TRUE(process);
+    ASSERT_EQ(waitpid(static_cast<pid_t>(process->id()), nullptr, 0), static_cast<pid_t>(process->id()));
+    auto waited = process->wait();
+    ASSERT_FALSE(waited) << timeout_ms;
+    EXPECT_FALSE(waited.error().is_timeout()) << timeout_ms;
+    EXPECT_EQ(waited.error().display(), "wait failed: No child processes (os error 10)") << timeout_ms;
+    EXPECT_FALSE(process->try_wait()) << timeout_ms;
+  }
+}
+
 TEST_F(SandboxedProcess, KillOfAnExitedChildIsHarmless) {
   auto process = start("exit 5", true);
   ASSERT_TRUE(process);
