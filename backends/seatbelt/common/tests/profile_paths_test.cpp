@@ -1,6 +1,8 @@
 // Path functions of the profile builder and the path section.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,55 @@ TEST(ExpandTilde, ExpandsOnlyALeadingTildeAloneOrBeforeASlash) {
       ASSERT_TRUE(expanded) << c.path;
       EXPECT_EQ(*expanded, c.expected) << c.path;
     }
+  }
+}
+
+// Sets HOME (or removes it) for one test and puts the old value back.
+class HomeVariable {
+ public:
+  explicit HomeVariable(const char* value) {
+    if (const char* old = std::getenv("HOME")) saved_ = old;
+    if (value != nullptr) {
+      ::setenv("HOME", value, 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  ~HomeVariable() {
+    if (saved_) {
+      ::setenv("HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  HomeVariable(const HomeVariable&) = delete;
+  HomeVariable& operator=(const HomeVariable&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(ExpandTilde, ReadsHomeOfTheRunningProgramAndRefusesOneThatIsNotUtf8) {
+  {
+    const HomeVariable home("/Users/t");
+    EXPECT_EQ(expand_tilde("~/x"), "/Users/t/x");
+    EXPECT_EQ(resolve_policy_path("~/../x").error(),
+              "Filesystem path '/Users/t/../x' contains a '..' segment. macOS resolves '..' after following "
+              "symlinks, so the generated sandbox rule could not be matched reliably; specify the fully resolved "
+              "path instead.");
+  }
+  for (const char* value : {static_cast<const char*>(nullptr), "/Users/\xFF"}) {
+    const HomeVariable home(value);
+    EXPECT_EQ(expand_tilde("~/x").error(),
+              "HOME environment variable not set; cannot expand '~/x' in seatbelt profile");
+    EXPECT_EQ(resolve_policy_path("~").error(),
+              "HOME environment variable not set; cannot expand '~' in seatbelt profile");
+    ExecutionRequest request;
+    SeatbeltConfig seatbelt;
+    seatbelt.keychainAccess = true;
+    request.seatbelt = seatbelt;
+    EXPECT_EQ(build_profile_with_proxy(request, std::nullopt).error(),
+              "HOME environment variable not set; cannot expand '~/Library/Keychains' for keychainAccess");
   }
 }
 
