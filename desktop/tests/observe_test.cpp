@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "observe_scenario.hpp"
@@ -262,6 +263,57 @@ TEST(Observe, OpenContextMenuIsListedAndFocusOutsideTheListIsKnownButNull) {
   EXPECT_EQ(elements[7].find("name")->as_string(), "Copy");
   EXPECT_EQ(elements[7].find("parent")->as_number().u, 5u);
   EXPECT_EQ(text(*result.find("focus")), R"({"status":"known","element":null})");
+}
+
+// A Safari window on another Space, observed through a "window" scope: its
+// web content and its address field are recorded for the action side.
+TEST(Observe, OffSpaceSafariWindowRecordsWebElementsAndTheAddressField) {
+  ObserveScenario s;
+  auto address = s.element(106, "AXTextField", {{"AXIdentifier", "WEB_BROWSER_ADDRESS_AND_SEARCH_FIELD"}});
+  auto web = s.element(106, "AXWebArea");
+  auto link = s.element(106, "AXLink", {{"AXTitle", "Home"}});
+  auto search = s.element(106, "AXTextField", {{"AXIdentifier", "find"}});
+  s.children(s.safariWindow, {address, web, search});
+  s.children(web, {link});
+
+  auto result = s.observe(ObserveScenario::request("window", "w61"), 1);
+  EXPECT_EQ(windowIds(result), std::vector<std::string>{"w61"});
+  EXPECT_TRUE(windowRecord(result, "w61")->find("offScreen")->as_bool());
+  ASSERT_EQ(result.find("elements")->as_array().size(), 4u);  // address, web area, search field, link
+  auto stored = s.registry->observation("o1");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->offSpaceSafariAddressFields, (std::set<std::int64_t>{0}));
+  EXPECT_EQ(stored->offSpaceSafariWebElements, (std::set<std::int64_t>{1, 3}));
+
+  // On screen the same window is not marked.
+  s.sim.clearWindows();
+  s.sim.addWindow({.number = 62, .pid = 106, .bounds = rect(0, 0, 1000, 700), .title = "Docs"});
+  s.observe(ObserveScenario::request("window", "w62", "o2"), 2);
+  EXPECT_TRUE(s.registry->observation("o2")->offSpaceSafariWebElements.empty());
+  EXPECT_TRUE(s.registry->observation("o2")->offSpaceSafariAddressFields.empty());
+}
+
+// An element without a role is left out with its subtree; a window whose
+// children cannot be counted counts as unread.
+TEST(Observe, SilentElementsAndSilentWindows) {
+  ObserveScenario s;
+  auto silent = s.sim.addElement(101);  // no "AXRole"
+  auto hiddenBelow = s.element(101, "AXButton", {{"AXTitle", "Below"}});
+  s.children(silent, {hiddenBelow});
+  s.children(s.notesWindow, {s.saveButton, silent});
+  auto result = s.observe(ObserveScenario::request("window", "w11"), 1);
+  const auto& elements = result.find("elements")->as_array();
+  ASSERT_EQ(elements.size(), 2u);  // the button and the "File" menu-bar item
+  EXPECT_EQ(elements[0].find("name")->as_string(), "Save");
+  EXPECT_EQ(elements[1].find("name")->as_string(), "File");
+  EXPECT_EQ(text(*result.find("accessibility")), R"({"status":"partial","reason":"Some elements did not answer"})");
+
+  s.sim.setAttributeError(s.notesWindow, "AXChildren", platform::AXError::Failure);
+  auto unread = s.observe(ObserveScenario::request("window", "w11", "o2"), 2);
+  ASSERT_EQ(unread.find("elements")->as_array().size(), 1u);  // only the menu-bar item
+  EXPECT_TRUE(unread.find("truncated")->as_bool());
+  EXPECT_EQ(text(*unread.find("accessibility")),
+            R"({"status":"unavailable","reason":"A window's accessibility controls did not answer"})");
 }
 
 TEST(Observe, CancelledOrUntrusted) {
