@@ -34,8 +34,10 @@ bool is_network(const NetworkCidr& cidr) {
 
 bool NetworkCidr::contains_cidr(const NetworkCidr& other) const {
   if (address.family != other.address.family) return false;
-  if (!is_network(*this) || !is_network(other)) return false;
+  if (!is_network(*this) || other.prefix_length > other.address.bit_length()) return false;
   if (other.prefix_length < prefix_length) return false;
+  // Host bits of `other` lie beyond its prefix, so beyond this one too: its
+  // network is inside exactly when the first bits agree.
   return same_prefix(address, other.address, prefix_length);
 }
 
