@@ -65,7 +65,12 @@ std::optional<support::net::IpAddress> parse_host_address(std::string_view host)
 
 support::Result<models::NetworkCidr, std::string> parse_network_cidr(std::string_view text, std::string_view path) {
   auto parsed = support::net::parse_cidr(text);
-  if (!parsed) return std::unexpected(cat({path, " must be a valid network CIDR: ", parsed.error()}));
+  // The parser's message quotes the text as written; escape it like every
+  // echoed value.
+  if (!parsed) {
+    return std::unexpected(
+        cat({path, " must be a valid network CIDR: ", support::text::escape_control_characters(parsed.error())}));
+  }
   return models::NetworkCidr{parsed->network, parsed->prefix};
 }
 

@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "network.egress.deny[1].ports must contain at least one selector when specified"},
         FailureCase{"InvalidCidr", [] { return with_egress_allow({to_rule("10.0.0.300/8")}); },
                     "network.egress.allow[0].to[0].cidr must be a valid network CIDR: " + cidr_error("10.0.0.300/8")},
+        FailureCase{"InvalidCidrEchoIsEscaped", [] { return with_egress_allow({to_rule("10.0.0.0\n/8")}); },
+                    "network.egress.allow[0].to[0].cidr must be a valid network CIDR: invalid IP address "
+                    "'10.0.0.0\\n'"},
         FailureCase{"InvalidExcept",
                     [] {
                       return with_egress_allow(
