@@ -95,6 +95,9 @@ TEST_F(OneShotCheck, IsolationSessionWithoutTheOpenPolicyFails) {
   const std::string refused[] = {
       isolation(""),
       isolation(R"({"egress":{"default":"allow"}})"),
+      isolation(R"({"ingress":{"default":"allow","hostLoopback":"allow"}})"),
+      isolation(R"({"egress":{"default":"allow"},"ingress":{"default":"allow"}})"),
+      isolation(R"({"egress":{"default":"allow"},"ingress":{"default":"deny","hostLoopback":"allow"}})"),
       isolation(R"({"egress":{"default":"allow","allow":[]},"ingress":{"default":"allow","hostLoopback":"allow"}})"),
       isolation(R"({"egress":{"default":"allow","deny":[{}]},"ingress":{"default":"allow","hostLoopback":"allow"}})"),
       isolation(R"({"egress":{},"ingress":{"default":"allow","hostLoopback":"allow"}})"),
