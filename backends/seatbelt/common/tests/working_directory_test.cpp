@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fake_file_query.hpp"
@@ -55,6 +56,23 @@ TEST_F(WorkingDirectory, FallsBackToTheFirstExistingPolicyDirectory) {
   EXPECT_EQ(resolve(request_with("", {"/missing"}, {"/ro"})), "/ro");
   EXPECT_EQ(resolve(request_with("", {"/missing", "~/proj"}), std::nullopt), std::nullopt);
   EXPECT_EQ(resolve(request_with("", {})), std::nullopt);
+}
+
+// The running system: links are followed, a dangling one or a file is
+// passed over, and the chosen entry is returned as written.
+TEST(WorkingDirectoryOnThisSystem, FollowsLinksToExistingDirectories) {
+  const auto dir = std::filesystem::temp_directory_path() / ("seatbelt_wd_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "target");
+  std::filesystem::create_directory_symlink(dir / "target", dir / "link");
+  std::filesystem::create_directory_symlink(dir / "none", dir / "dangling");
+  std::ofstream(dir / "file") << "x";
+
+  const std::string dangling = (dir / "dangling").string();
+  const std::string file = (dir / "file").string();
+  const std::string link = (dir / "link").string() + "/";
+  EXPECT_EQ(resolved_working_directory_opt(request_with("", {dangling, file}, {link})), link);
+  EXPECT_EQ(resolved_working_directory_opt(request_with("", {dangling, file})), std::nullopt);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(AbsoluteWorkingDirectory, JoinsRelativeTextsToTheCurrentDirectory) {
