@@ -1,8 +1,10 @@
 #include "seatbelt_common/sandboxed_process.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,12 +30,34 @@ class PipeWriter final : public kost_common::sandbox_process::WriteStream {
   PipeWriter(const PipeWriter&) = delete;
   PipeWriter& operator=(const PipeWriter&) = delete;
 
+  // A child that no longer reads makes this fail with EPIPE; the SIGPIPE
+  // that comes with it would end the runner, so it is held back for the
+  // write and the one it raised is taken away again.
   support::Result<std::size_t, ProcessError> write(std::span<const char> bytes) override {
-    for (;;) {
-      ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
-      if (sent >= 0) return static_cast<std::size_t>(sent);
-      if (errno != EINTR) return os_failure(errno);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t saved;
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+
+    ssize_t sent;
+    int errnum = 0;
+    do {
+      sent = ::write(fd_, bytes.data(), bytes.size());
+      errnum = sent < 0 ? errno : 0;
+    } while (sent < 0 && errnum == EINTR);
+
+    if (sent < 0 && errnum == EPIPE && !was_pending) {
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+      }
     }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (sent < 0) return os_failure(errnum);
+    return static_cast<std::size_t>(sent);
   }
 
  private:

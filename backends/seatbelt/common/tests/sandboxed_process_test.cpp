@@ -116,6 +116,26 @@ TEST_F(SandboxedProcess, PipesCarryStreamsAndAreHandedOverOnce) {
   EXPECT_EQ(process->wait().value(), 0);
 }
 
+TEST_F(SandboxedProcess, WritingToAChildThatStoppedReadingFailsAsAValue) {
+  auto process = start("exit 0", false);
+  ASSERT_TRUE(process);
+  auto input = process->take_stdin();
+  ASSERT_TRUE(input);
+  std::optional<std::int32_t> code;
+  for (int i = 0; i < 2000 && !code; ++i) {
+    code = process->try_wait().value();
+    if (!code) std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(code, 0);
+  // Without care this raises SIGPIPE, which ends the whole runner.
+  auto written = input->write(std::string("late\n"));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().display(), "Broken pipe (os error 32)");
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "no SIGPIPE is left pending either";
+}
+
 TEST_F(SandboxedProcess, CloserHandlesEndABlockedRead) {
   auto process = start("echo early; exec sleep 30", false, 5000);
   ASSERT_TRUE(process);
