@@ -316,6 +316,25 @@ TEST(Observe, SilentElementsAndSilentWindows) {
             R"({"status":"unavailable","reason":"A window's accessibility controls did not answer"})");
 }
 
+// Every platform call of whole observations (window lists, matching, the
+// walk, menus, focus, pruning) is made without the registry lock.
+TEST(Observe, NoPlatformCallIsMadeUnderTheRegistryLock) {
+  ObserveScenario s;
+  int calls = 0;
+  int underLock = 0;
+  s.sim.setCallHook([&](const platform::sim::CallRecord&) {
+    ++calls;
+    if (s.registry->lockHeldByThisThread()) ++underLock;
+  });
+  s.observe(ObserveScenario::request("desktop"), 1);
+  s.observe(ObserveScenario::request("window", "w11", "o2"), 2);
+  s.observe(ObserveScenario::request("window", "ax7", "o3"), 3);
+  s.observe(ObserveScenario::request("foreground_window", std::nullopt, "o4"), 4);
+  s.sim.setCallHook(nullptr);
+  EXPECT_GT(calls, 100);
+  EXPECT_EQ(underLock, 0);
+}
+
 TEST(Observe, CancelledOrUntrusted) {
   ObserveScenario s;
   s.registry->cancel(7);
