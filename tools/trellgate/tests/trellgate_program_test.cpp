@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +123,40 @@ TEST_F(TrellgateProgram, BlockListAppliesUnderDefaultAllow) {
   const std::string origin = ":" + std::to_string(server.port());
   EXPECT_EQ(curl(port, "http://127.0.0.1" + origin + "/ok"), "hello /ok 200");
   EXPECT_EQ(curl(port, "http://localhost" + origin + "/no"), "trellgate: host localhost is blocked\n 403");
+}
+
+TEST_F(TrellgateProgram, BoundsItsConnections) {
+  test_support::LoopbackHttpServer server;
+  int port = start({"--default-policy", "block", "--allow-host", "localhost"});
+  ASSERT_GT(port, 0);
+  auto connect_to_proxy = [port] {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  // Clients that connect and say nothing hold every place.
+  std::vector<int> idle;
+  for (int i = 0; i < 64; ++i) idle.push_back(connect_to_proxy());
+  int extra = connect_to_proxy();
+  std::string answer;
+  char chunk[256];
+  for (ssize_t got; (got = recv(extra, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
+  close(extra);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 503 ")) << answer;
+
+  // Their places come back once they leave.
+  for (int fd : idle) close(fd);
+  const std::string origin = ":" + std::to_string(server.port());
+  std::string served;
+  for (int i = 0; i < 100 && served != "hello /again 200"; ++i) {
+    served = curl(port, "http://localhost" + origin + "/again");
+    if (served != "hello /again 200") std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(served, "hello /again 200");
 }
 
 TEST_F(TrellgateProgram, EndsOnSigtermAndWhenItsInputCloses) {
