@@ -48,7 +48,7 @@ std::optional<ElementDescription> describe(const AXReader& reader, const platfor
   if (names) {
     for (const auto& name : *names) {
       if (actions.size() == kMaxActions) break;
-      if (name.starts_with("AX") && name.size() <= kMaxActionNameLength) actions.emplace_back(name);
+      if (name.starts_with("AX") && utf16Length(name) <= kMaxActionNameLength) actions.emplace_back(name);
     }
   }
 

@@ -172,6 +172,22 @@ TEST_F(AXReadingTest, DescribeCheckBoxSecureFieldAndActions) {
   }
 }
 
+// Action names are measured in characters, not in bytes of their UTF-8 form.
+TEST_F(AXReadingTest, ActionNamesOfAtMost64CharactersAreKept) {
+  auto button = d.element(kPid, "AXButton");
+  std::string accented;
+  for (int i = 0; i < 62; ++i) accented += "\u00e9";  // 64 characters, 126 bytes
+  const std::string longest = "AX" + std::string(62, 'a');
+  d.sim.setActions(button, {longest, "AX" + std::string(63, 'a'), "AX" + accented, "AX" + accented + "e"});
+  bool truncated = false;
+  auto described = describe(reader, d.sim.reference(button), "AXWindow", 100, truncated, std::nullopt);
+  ASSERT_TRUE(described);
+  const auto& actions = described->record.find("facts")->find("actions")->as_array();
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0].as_string(), longest);
+  EXPECT_EQ(actions[1].as_string(), "AX" + accented);
+}
+
 TEST_F(AXReadingTest, DescribeReadsLongTextsOnlyUpToTheLimit) {
   auto field = d.element(kPid, "AXTextArea", {{"AXNumberOfCharacters", 500}, {"AXValue", std::string(500, 'x')}});
   std::optional<platform::CFValue> asked;
