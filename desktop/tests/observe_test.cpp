@@ -335,6 +335,32 @@ TEST(Observe, NoPlatformCallIsMadeUnderTheRegistryLock) {
   EXPECT_EQ(underLock, 0);
 }
 
+// A Chrome window on another Space is woken by one role read of its
+// application when a "window" scope names it; a desktop observation does not.
+TEST(Observe, ChromeWindowOnAnotherSpaceIsWokenOnlyForAWindowScope) {
+  ObserveScenario s;
+  s.sim.addApplication({.pid = 107, .bundleIdentifier = "com.google.Chrome", .localizedName = "Chrome"});
+  s.sim.addWindow({.number = 71, .pid = 107, .bounds = rect(0, 0, 900, 700), .title = "Tab", .onScreen = false});
+  s.axWindows(107, {s.window(107, rect(0, 0, 900, 700), "Tab")});
+  auto chrome = s.sim.applicationElement(107);
+  auto wakeReads = [&] {
+    int n = 0;
+    for (const auto& c : s.sim.calls()) {
+      if (c.element == chrome && c.function == "AXUIElementCopyAttributeValue" && c.attribute == "AXRole") {
+        EXPECT_NEAR(c.timeout, 0.25, 1e-6);
+        ++n;
+      }
+    }
+    return n;
+  };
+  s.observe(ObserveScenario::request("desktop"), 1);
+  EXPECT_EQ(wakeReads(), 0);
+  s.sim.clearCalls();
+  auto result = s.observe(ObserveScenario::request("window", "w71", "o2"), 2);
+  EXPECT_EQ(windowIds(result), std::vector<std::string>{"w71"});
+  EXPECT_EQ(wakeReads(), 1);
+}
+
 TEST(Observe, CancelledOrUntrusted) {
   ObserveScenario s;
   s.registry->cancel(7);
