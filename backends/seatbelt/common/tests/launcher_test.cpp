@@ -336,6 +336,33 @@ TEST_F(Launcher, ReleasingATerminalLaunchWithoutWaitRemovesItsFiles) {
   EXPECT_EQ(waitpid(open_pid, nullptr, WNOHANG), -1) << "open was reaped";
 }
 
+TEST_F(Launcher, TerminalLaunchRefusesAWorkingDirectoryItCannotUseAndLeavesNoFile) {
+  std::ofstream(out("plain.txt")) << "x";
+  struct Case {
+    std::string directory;
+    std::string message;
+  };
+  const Case cases[] = {
+      {(root_ / "missing").string(),
+       "seatbelt working directory '" + (root_ / "missing").string() +
+           "' cannot be used: No such file or directory (os error 2)"},
+      {out("plain.txt"), "seatbelt working directory '" + out("plain.txt") + "' is not a directory"},
+      {out_.string() + std::string("\0x", 2),
+       "seatbelt working directory '" + out_.string() + std::string("\0x", 2) +
+           "' cannot be entered: no search (execute) permission"},
+  };
+  for (const Case& c : cases) {
+    auto r = request("true");
+    r.seatbelt = SeatbeltConfig{};
+    r.seatbelt->launchMethod = LaunchMethod::open;
+    r.working_directory = c.directory;
+    ScriptResponse response = run(r);
+    EXPECT_EQ(response.error, c.message);
+    EXPECT_EQ(response.exit_code, -1);
+    EXPECT_EQ(entries(tmp_), std::vector<std::string>{}) << "the profile file was removed";
+  }
+}
+
 TEST(EscapeSingleQuoted, OnlyQuotesChange) {
   EXPECT_EQ(seatbelt_common::seatbelt_runner::escape_single_quoted("it's a 'test' $HOME \\"),
             "it'\\''s a '\\''test'\\'' $HOME \\");
