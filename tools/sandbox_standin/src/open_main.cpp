@@ -4,6 +4,8 @@
 // waits until they have ended. Like the real command it reports whether the
 // launch worked, not the script's own status.
 
+#include <linux/close_range.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (pid == 0) {
+      // A new Terminal window starts with nothing of the caller's but the
+      // session it makes.
+      syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
       setsid();
       execl(file.c_str(), file.c_str(), static_cast<char*>(nullptr));
       _exit(127);

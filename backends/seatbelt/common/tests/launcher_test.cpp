@@ -323,6 +323,18 @@ TEST_F(Launcher, TerminalLaunchWritesItsThreeFilesRunsThroughOpenAndRemovesThem)
   EXPECT_EQ(entries(tmp_), std::vector<std::string>{}) << "removed after the wait";
 }
 
+TEST_F(Launcher, TerminalLaunchGetsNoDescriptorOfTheRunner) {
+  int leaky = open("/dev/null", O_RDONLY);  // deliberately inheritable
+  ASSERT_GE(leaky, 3);
+  auto r = request("exec ls /proc/self/fd > fds.txt");
+  r.seatbelt = SeatbeltConfig{};
+  r.seatbelt->launchMethod = LaunchMethod::open;
+  ScriptResponse response = run(r);
+  close(leaky);
+  ASSERT_EQ(response.exit_code, 0) << response.error;
+  EXPECT_EQ(read_file(out("fds.txt")), "0\n1\n2\n3\n") << "a new Terminal window starts from nothing of ours";
+}
+
 TEST_F(Launcher, ReleasingATerminalLaunchWithoutWaitRemovesItsFiles) {
   auto r = request("true");
   r.seatbelt = SeatbeltConfig{};
