@@ -74,8 +74,8 @@ TEST(LateCompletions, AStreamThatStartsAfterTheScreenshotGaveUpIsStopped) {
   world.capture.holdCompletions(false);
   world.capture.releaseCompletions();
   ASSERT_TRUE(settleQueues());
-  auto streams = world.capture.streams();
-  for (const auto& s : streams) EXPECT_TRUE(s.stopped);
+  // A stream the system still runs would still be listed.
+  EXPECT_TRUE(world.capture.streams().empty());
 }
 
 TEST(PreviewRaces, FramesPollsStopsAndPinsInterleave) {

@@ -120,8 +120,12 @@ class ScreenCaptureSim::Stream final : public SCStream, public std::enable_share
     owner_.deliver([self = shared_from_this(), error, frames, completion = std::move(completion)] {
       self->owner_.answering("start");
       if (!error) {
+        // Held under the stream's lock, so that a stop cannot slip in between.
         std::scoped_lock lock(self->mutex_);
-        if (!self->stopped_) self->started_ = true;
+        if (!self->stopped_) {
+          self->started_ = true;
+          self->owner_.keepRunning(self);
+        }
       }
       // Frames of a started stream may reach the outputs before its start
       // completion runs.
@@ -132,13 +136,16 @@ class ScreenCaptureSim::Stream final : public SCStream, public std::enable_share
     });
   }
 
+  // Like the system's, a stop only ends a running stream: one whose start is
+  // still under way answers an error and starts all the same.
   void stopCapture(SCCompletion completion) override {
     bool wasRunning;
     {
       std::scoped_lock lock(mutex_);
       wasRunning = started_ && !stopped_;
-      stopped_ = true;
+      if (wasRunning) stopped_ = true;
     }
+    if (wasRunning) owner_.letGo(this);
     std::optional<NSError> error;
     if (!wasRunning) error = NSError{std::string(SCStreamErrorDomain), -3808};
     owner_.deliver([self = shared_from_this(), error, completion = std::move(completion)] {
@@ -171,6 +178,7 @@ class ScreenCaptureSim::Stream final : public SCStream, public std::enable_share
       if (!started_ || stopped_) return false;
       stopped_ = true;
     }
+    owner_.letGo(this);
     owner_.deliver([self = shared_from_this(), error] {
       if (auto delegate = self->delegate_.lock()) delegate->streamDidStopWithError(*self, error);
     });
@@ -230,6 +238,7 @@ ScreenCaptureSim::~ScreenCaptureSim() {
 
 void ScreenCaptureSim::reset() {
   std::deque<std::function<void()>> dropped;
+  std::vector<std::shared_ptr<Stream>> running;
   {
     std::scoped_lock lock(mutex_);
     displayColours_.clear();
@@ -243,6 +252,7 @@ void ScreenCaptureSim::reset() {
     dropped.swap(held_);
     startFrames_ = {SCFrameStatus::Complete};
     streams_.clear();
+    running.swap(running_);
     icons_.clear();
     answerHook_ = nullptr;
   }
@@ -344,6 +354,20 @@ void ScreenCaptureSim::deliver(std::function<void()> task) {
     }
   }
   queue_->async(std::move(task));
+}
+
+void ScreenCaptureSim::keepRunning(const std::shared_ptr<Stream>& stream) {
+  std::scoped_lock lock(mutex_);
+  running_.push_back(stream);
+}
+
+void ScreenCaptureSim::letGo(const Stream* stream) {
+  std::shared_ptr<Stream> last;  // let go outside the lock
+  std::scoped_lock lock(mutex_);
+  auto it = std::find_if(running_.begin(), running_.end(), [&](const auto& s) { return s.get() == stream; });
+  if (it == running_.end()) return;
+  last = std::move(*it);
+  running_.erase(it);
 }
 
 std::vector<ScreenCaptureSim::StreamInfo> ScreenCaptureSim::streams() const {

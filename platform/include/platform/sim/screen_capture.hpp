@@ -76,6 +76,8 @@ class ScreenCaptureSim final : public ScreenCapture, public ApplicationIcons {
     bool stopped = false;
     std::size_t outputs = 0;
   };
+  // The streams that still exist; a started stream exists until it is
+  // stopped, as the system keeps running streams.
   std::vector<StreamInfo> streams() const;
   // Sends a frame with the status to every running stream of the window; a
   // complete or started frame carries an image, others carry none unless
@@ -114,6 +116,9 @@ class ScreenCaptureSim final : public ScreenCapture, public ApplicationIcons {
   std::shared_ptr<const SCShareableContent> content(bool excludeDesktopWindows, bool onScreenWindowsOnly);
   CGImage paint(const SCContentFilter& filter, const SCStreamConfiguration& configuration);
   std::vector<std::shared_ptr<Stream>> runningStreams(CGWindowID window);
+  // The system holds a stream from its start until it stops.
+  void keepRunning(const std::shared_ptr<Stream>& stream);
+  void letGo(const Stream* stream);
 
   Desktop& desktop_;
   std::shared_ptr<SerialQueue> queue_;
@@ -129,6 +134,7 @@ class ScreenCaptureSim final : public ScreenCapture, public ApplicationIcons {
   std::deque<std::function<void()>> held_;
   std::vector<SCFrameStatus> startFrames_;
   std::vector<std::weak_ptr<Stream>> streams_;
+  std::vector<std::shared_ptr<Stream>> running_;
   std::map<pid_t, std::optional<support::image::Pixel>> icons_;
   std::function<void(std::string_view)> answerHook_;
 };
