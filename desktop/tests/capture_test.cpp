@@ -53,6 +53,36 @@ TEST_F(CaptureTest, ComposesTwoDisplaysSideBySideAndLeavesTheRestTransparent) {
   EXPECT_EQ(png.at(150, 59), kClear);
 }
 
+TEST_F(CaptureTest, APartOfADisplayIsTakenInThatDisplaysOwnCoordinates) {
+  const Pixel kYellow = opaque(255, 255, 0);
+  world.addWindow(9, platform::Rect{{150, 20}, {10, 10}}, "Far");
+  world.capture.setWindowColour(9, kYellow);
+  // Desktop (140, 10)-(180, 40) on display 2, whose origin is (100, 0).
+  CaptureResult r = run(
+      R"({"width":40,"height":30,"regions":[{"displayId":"2","imageRect":{"x":0,"y":0,"width":40,"height":30},)"
+      R"("desktopRect":{"x":140,"y":10,"width":40,"height":30}}]})");
+  ASSERT_EQ(text(r), R"({"outcome":"ok"})");
+  DecodedPng png = decodePng(*r.png);
+  ASSERT_EQ(png.width, 40u);
+  EXPECT_EQ(png.at(2, 2), kBlue);
+  EXPECT_EQ(png.at(10, 10), kYellow);  // desktop (150, 20)
+  EXPECT_EQ(png.at(19, 19), kYellow);
+  EXPECT_EQ(png.at(20, 20), kBlue);
+}
+
+TEST_F(CaptureTest, AWindowKeepsItsShapeInsideTheImage) {
+  // The 20 x 10 window in a square image: scaled to fit, centred, with the
+  // rest left transparent.
+  CaptureResult r = run(R"({"width":40,"height":40,"regions":[],"windowId":"w7"})");
+  ASSERT_EQ(text(r), R"({"outcome":"ok"})");
+  DecodedPng png = decodePng(*r.png);
+  ASSERT_EQ(png.height, 40u);
+  EXPECT_EQ(png.at(20, 5), kClear);
+  EXPECT_EQ(png.at(0, 10), kGreen);
+  EXPECT_EQ(png.at(39, 29), kGreen);
+  EXPECT_EQ(png.at(20, 35), kClear);
+}
+
 TEST_F(CaptureTest, ExcludedWindowsAreLeftOutAndUnknownIdsChangeNothing) {
   CaptureResult r = run(kTwoDisplays + R"(,"excludeWindowIds":["w7"]})");
   ASSERT_TRUE(r.png);
@@ -85,14 +115,29 @@ TEST_F(CaptureTest, AnOnScreenWindowFillsTheWholeImage) {
 TEST_F(CaptureTest, AWindowOnAnotherSpaceIsTakenFromOneStreamFrame) {
   world.sim.removeWindow(kWindow);
   world.addWindow(kWindow, platform::Rect{{10, 10}, {20, 10}}, "Doc", false);
+  std::vector<platform::sim::ScreenCaptureSim::StreamInfo> started;
+  world.capture.setAnswerHook([&](std::string_view what) {
+    if (what == "start") started = world.capture.streams();
+  });
   CaptureResult r = run(
       R"({"width":40,"height":20,"windowId":"w7","offScreenObservationId":"obs","regions":[)"
       R"({"displayId":"1","imageRect":{"x":0,"y":0,"width":40,"height":20},"desktopRect":{"x":10,"y":10,"width":20,"height":10}}]})");
   ASSERT_EQ(text(r), R"({"outcome":"ok"})");
   EXPECT_EQ(decodePng(*r.png).at(20, 10), kGreen);
-  // The one-frame stream was stopped.
-  platform::sim::settleQueues();
-  for (const auto& s : world.capture.streams()) EXPECT_TRUE(s.stopped);
+  // The one-frame stream was stopped: the system no longer holds it.
+  ASSERT_TRUE(platform::sim::settleQueues());
+  EXPECT_TRUE(world.capture.streams().empty());
+
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].window, kWindow);
+  const platform::SCStreamConfiguration& c = started[0].configuration;
+  EXPECT_EQ(c.width, 40u);
+  EXPECT_EQ(c.height, 20u);
+  EXPECT_TRUE(c.scalesToFit);
+  EXPECT_TRUE(c.preservesAspectRatio);
+  EXPECT_TRUE(c.ignoreShadowsSingleWindow);
+  EXPECT_FALSE(c.showsCursor);
+  EXPECT_EQ(c.pixelFormat, platform::kCVPixelFormatType_32BGRA);
 }
 
 TEST_F(CaptureTest, DisplayRectanglesMayStickOutByHalfAPoint) {
