@@ -16,14 +16,16 @@ namespace {
 
 std::string shown(std::string_view path) { return support::text::escape_control_characters(path); }
 
+// A path with a NUL byte names nothing on the host; handing it to stat()
+// would look up the shorter path before the NUL instead.
 bool metadata_readable(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0;
 }
 
 bool is_directory(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Keeps the entries of `paths` that no more restrictive list names; the note

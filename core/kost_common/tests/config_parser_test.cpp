@@ -231,6 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
                              temp_dir().path() + "/missing'";
                     },
                     true},
+        FailureCase{"CaptureParentWithNulIsNotTheShorterDirectory",
+                    [] { return with_capture_path(temp_dir().path() + std::string("\0junk/x.log", 11)); },
+                    [] {
+                      return "processContainer.captureDenials.outputPath parent directory does not exist: '" +
+                             temp_dir().path() + "\\u{0}junk'";
+                    },
+                    true},
         FailureCase{"CaptureExistingDirectory", [] { return with_capture_path(temp_dir().path() + "/"); },
                     [] {
                       return "processContainer.captureDenials.outputPath must name a file, not an existing "
