@@ -17,6 +17,7 @@
 #include "kost_common/proxy_env.hpp"
 #include "seatbelt_common/secure_temp_file.hpp"
 #include "support/text/os_error.hpp"
+#include "support/text/utf8.hpp"
 
 extern char** environ;
 
@@ -255,6 +256,11 @@ support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
 
   auto contents = read_file(ready_file);
   if (!contents) return fail("Failed to read ready file: " + os_error_text(contents.error()));
+  // The file is read as text; bytes that are not would also end up in the
+  // message below.
+  if (!support::text::is_valid_utf8(*contents)) {
+    return fail("Failed to read ready file: stream did not contain valid UTF-8");
+  }
   const std::string& text = *contents;
   auto port = parse_ready_port(text);
   if (!port) {

@@ -128,6 +128,8 @@ TEST_F(ProxyCoordinator, FailuresNameTheirCauseAndLeaveNothingBehind) {
       {"port too large", "echo 70000 > \"$2\"; exec sleep 30",
        "Invalid port in ready file '70000': number too large to fit in target type"},
       {"empty ready file", ": > \"$2\"; exec sleep 30", "Invalid port in ready file '': cannot parse integer from empty string"},
+      {"not text", "printf '80\\377' > \"$2\"; exec sleep 30",
+       "Failed to read ready file: stream did not contain valid UTF-8"},
   };
   for (const Case& c : cases) {
     fs::remove_all(root_ / "bin");
