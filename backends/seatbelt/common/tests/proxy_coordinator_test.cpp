@@ -117,10 +117,12 @@ TEST_F(ProxyCoordinator, FailuresNameTheirCauseAndLeaveNothingBehind) {
     const char* name;
     std::string body;  // empty: no trellgate at all
     std::string message;
+    bool runnable = true;
   };
   const std::string missing_dir = (root_ / "bin").string();
   const Case cases[] = {
       {"missing", "", "trellgate not found at " + missing_dir + "/trellgate"},
+      {"not runnable", "exit 0", "Failed to launch trellgate: Permission denied (os error 13)", false},
       {"exits at once", "exit 1", "trellgate exited before becoming ready (status: ExitStatus(unix_wait_status(256)))"},
       {"killed", "kill -KILL $$", "trellgate exited before becoming ready (status: ExitStatus(unix_wait_status(9)))"},
       {"negative port", "echo ' -1' > \"$2\"; exec sleep 30",
@@ -134,6 +136,7 @@ TEST_F(ProxyCoordinator, FailuresNameTheirCauseAndLeaveNothingBehind) {
   for (const Case& c : cases) {
     fs::remove_all(root_ / "bin");
     std::string exe = c.body.empty() ? missing_dir + "/cagerun" : fake_executable(c.body);
+    if (!c.runnable) fs::permissions(root_ / "bin" / "trellgate", fs::perms::owner_read | fs::perms::owner_write);
     UnixProxyCoordinator coordinator(exe);
     auto started = start(coordinator);
     ASSERT_FALSE(started) << c.name;
