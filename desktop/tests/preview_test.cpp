@@ -135,6 +135,49 @@ TEST_F(PreviewTest, TextsAreCutAtUserPerceivedCharacters) {
   EXPECT_EQ(firstCharacters("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!", 1), "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
 }
 
+TEST_F(PreviewTest, TheApplicationsIdAndNameAreCutToo) {
+  std::string name, id;
+  for (int i = 0; i < 300; ++i) {
+    name += "\xE4\xBD\xA0";  // one three-byte character
+    id += "a";
+  }
+  world.sim.addApplication(platform::sim::ApplicationSpec{
+      .pid = kPid, .bundleIdentifier = id, .localizedName = name, .startTime = std::pair<std::uint64_t, std::uint64_t>{500, 7}});
+  ASSERT_EQ(pin(kPinA), R"({"retained":true})");
+  Value answer = preview->read("a", 1);
+  ASSERT_TRUE(answer.find("window")->is_object());
+  EXPECT_EQ(answer.find("window")->find("appId")->as_string(), id.substr(0, 256));
+  EXPECT_EQ(answer.find("window")->find("appName")->as_string(), name.substr(0, 256 * 3));
+}
+
+TEST_F(PreviewTest, TheIconIsA72PixelPngOfTheApplicationsIcon) {
+  world.capture.setApplicationIcon(kPid, kBlue);
+  ASSERT_EQ(pin(kPinA), R"({"retained":true})");
+  Value answer = preview->read("a", 1);
+  const Value* icon = answer.find("window")->find("iconPNG");
+  ASSERT_TRUE(icon);
+  const std::string& text = icon->as_string();
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<std::uint8_t> png;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    auto at = kAlphabet.find(c);
+    ASSERT_NE(at, std::string_view::npos) << "not standard Base64: " << c;
+    bits = (bits << 6) | static_cast<std::uint32_t>(at);
+    if ((count += 6) >= 8) {
+      count -= 8;
+      png.push_back(static_cast<std::uint8_t>(bits >> count));
+    }
+  }
+  DecodedPng decoded = decodePng(png);
+  ASSERT_EQ(decoded.width, 72u);
+  ASSERT_EQ(decoded.height, 72u);
+  EXPECT_EQ(decoded.at(0, 0), kBlue);
+  EXPECT_EQ(decoded.at(71, 71), kBlue);
+}
+
 TEST_F(PreviewTest, APidReusedByAnotherProcessIsRefused) {
   ASSERT_EQ(pin(kPinA), R"({"retained":true})");
   world.sim.setProcessStartTime(kPid, 900, 1);
