@@ -91,6 +91,13 @@ TEST_F(CaptureEntryPoints, ACaptureHandsOverItsPngAndEndsTheRequest) {
   png_image_free(&decoded);
   dp_free(image);
 
+  // A plan that cannot be read leaves the request alone: it stays cancelled.
+  dp_cancel(43);
+  EXPECT_EQ(take(dp_capture("{}", 43, &image, &length)),
+            R"({"outcome":"failed","code":"internal","message":"Invalid capture plan"})");
+  EXPECT_EQ(take(dp_capture(kPlan, 43, &image, &length)), R"({"outcome":"cancelled"})");
+  EXPECT_EQ(image, nullptr);
+
   sim.setScreenRecordingAllowed(false);
   image = nullptr;
   EXPECT_EQ(take(dp_capture(kPlan, 42, &image, &length)),
