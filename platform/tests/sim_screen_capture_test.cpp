@@ -130,6 +130,32 @@ TEST_F(ScreenCaptureSimTest, StreamsDeliverStartFramesScriptedFramesAndSystemSto
   EXPECT_EQ(recorder->stops, (std::vector<std::int64_t>{SCStreamErrorUserStopped}));
 }
 
+TEST_F(ScreenCaptureSimTest, ARunningStreamIsHeldUntilStoppedAndAnEarlyStopDoesNotPreventTheStart) {
+  auto c = content(false);
+  auto recorder = std::make_shared<Recorder>();
+  auto queue = SerialQueue::create("test.frames");
+  capture.holdCompletions(true);
+  {
+    auto stream = capture.createStream(SCContentFilter::forWindow(c->windows[0]), SCStreamConfiguration{}, recorder);
+    ASSERT_TRUE(stream->addStreamOutput(recorder, SCStreamOutputType::Screen, queue));
+    stream->startCapture(nullptr);
+    std::optional<NSError> stopError;
+    stream->stopCapture([&](std::optional<NSError> e) { stopError = e; });
+    capture.holdCompletions(false);
+    capture.releaseCompletions();
+    ASSERT_TRUE(settleQueues());
+    ASSERT_TRUE(stopError);  // the stream was not running yet
+  }
+  // The system keeps the started stream although nobody else holds it.
+  auto streams = capture.streams();
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_TRUE(streams[0].started);
+  EXPECT_FALSE(streams[0].stopped);
+  EXPECT_EQ(capture.stopStreams(7, NSError{std::string(SCStreamErrorDomain), SCStreamErrorInternalError}), 1u);
+  ASSERT_TRUE(settleQueues());
+  EXPECT_TRUE(capture.streams().empty());
+}
+
 TEST_F(ScreenCaptureSimTest, IconsComeFromRunningApplicationsUnlessTakenAway) {
   auto icon = capture.icon(42, 72, 72);
   ASSERT_TRUE(icon);
