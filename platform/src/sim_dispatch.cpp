@@ -7,8 +7,9 @@ namespace platform::sim {
 namespace {
 // How long a timed wait under the virtual clock waits for real before it
 // counts its time-out as passed: long enough for a completion that is already
-// on its way, short enough that no test waits noticeably.
-constexpr auto kVirtualWaitGrace = std::chrono::milliseconds(200);
+// on its way even on a loaded machine, short enough that the few tests of
+// real time-outs stay quick.
+constexpr auto kVirtualWaitGrace = std::chrono::milliseconds(1000);
 }  // namespace
 
 class Desktop::SimSemaphore final : public Semaphore {
