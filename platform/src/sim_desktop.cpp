@@ -485,22 +485,31 @@ AXResult<pid_t> Desktop::getPid(const Element& element) {
   return element.pid();
 }
 
-AXResult<CFValue> Desktop::copyAttributeValue(const Element& element, std::string_view attribute) {
+AXResult<void> Desktop::attributeCall(const Element& element, const char* function, std::string_view attribute) {
   double extra;
   {
     std::scoped_lock lock(mutex_);
     extra = attributeDelayLocked(element.id(), attribute);
   }
-  Admission a = admit(element, "AXUIElementCopyAttributeValue", std::string(attribute), extra);
-  if (auto r = finishCall(a); !r) return support::Unexpected(r.error());
-  std::scoped_lock lock(mutex_);
-  Node* n = nodeLocked(element.id());
+  return finishCall(admit(element, function, std::string(attribute), extra));
+}
+
+AXResult<const CFValue*> Desktop::attributeValueLocked(ElementId id, std::string_view attribute) {
+  Node* n = nodeLocked(id);
   if (!n) return support::Unexpected(AXError::InvalidUIElement);
   auto it = n->attributes.find(attribute);
   if (it == n->attributes.end()) return support::Unexpected(AXError::AttributeUnsupported);
   if (it->second.error != AXError::Success) return support::Unexpected(it->second.error);
   if (it->second.value.isNull()) return support::Unexpected(AXError::NoValue);
-  return freshLocked(it->second.value);
+  return &it->second.value;
+}
+
+AXResult<CFValue> Desktop::copyAttributeValue(const Element& element, std::string_view attribute) {
+  if (auto r = attributeCall(element, "AXUIElementCopyAttributeValue", attribute); !r) return support::Unexpected(r.error());
+  std::scoped_lock lock(mutex_);
+  auto value = attributeValueLocked(element.id(), attribute);
+  if (!value) return support::Unexpected(value.error());
+  return freshLocked(**value);
 }
 
 AXResult<std::vector<CFValue>> Desktop::copyMultipleAttributeValues(const Element& element,
@@ -519,62 +528,34 @@ AXResult<std::vector<CFValue>> Desktop::copyMultipleAttributeValues(const Elemen
   std::vector<CFValue> out;
   out.reserve(attributes.size());
   for (const auto& name : attributes) {
-    auto it = n->attributes.find(name);
-    AXError err = AXError::Success;
-    if (it == n->attributes.end()) {
-      err = AXError::AttributeUnsupported;
-    } else if (it->second.error != AXError::Success) {
-      err = it->second.error;
-    } else if (it->second.value.isNull()) {
-      err = AXError::NoValue;
-    }
-    if (err != AXError::Success) {
-      if (options & kCopyMultipleAttributeOptionStopOnError) return support::Unexpected(err);
-      out.emplace_back(err);
+    auto value = attributeValueLocked(element.id(), name);
+    if (!value) {
+      if (options & kCopyMultipleAttributeOptionStopOnError) return support::Unexpected(value.error());
+      out.emplace_back(value.error());
     } else {
-      out.push_back(freshLocked(it->second.value));
+      out.push_back(freshLocked(**value));
     }
   }
   return out;
 }
 
 AXResult<long> Desktop::getAttributeValueCount(const Element& element, std::string_view attribute) {
-  double extra;
-  {
-    std::scoped_lock lock(mutex_);
-    extra = attributeDelayLocked(element.id(), attribute);
-  }
-  Admission a = admit(element, "AXUIElementGetAttributeValueCount", std::string(attribute), extra);
-  if (auto r = finishCall(a); !r) return support::Unexpected(r.error());
+  if (auto r = attributeCall(element, "AXUIElementGetAttributeValueCount", attribute); !r) return support::Unexpected(r.error());
   std::scoped_lock lock(mutex_);
-  Node* n = nodeLocked(element.id());
-  if (!n) return support::Unexpected(AXError::InvalidUIElement);
-  auto it = n->attributes.find(attribute);
-  if (it == n->attributes.end()) return support::Unexpected(AXError::AttributeUnsupported);
-  if (it->second.error != AXError::Success) return support::Unexpected(it->second.error);
-  if (it->second.value.isNull()) return support::Unexpected(AXError::NoValue);
-  if (!it->second.value.isArray()) return support::Unexpected(AXError::IllegalArgument);
-  return static_cast<long>(it->second.value.array().size());
+  auto value = attributeValueLocked(element.id(), attribute);
+  if (!value) return support::Unexpected(value.error());
+  if (!(*value)->isArray()) return support::Unexpected(AXError::IllegalArgument);
+  return static_cast<long>((*value)->array().size());
 }
 
 AXResult<CFValue> Desktop::copyAttributeValues(const Element& element, std::string_view attribute, long index,
                                                long maxValues) {
-  double extra;
-  {
-    std::scoped_lock lock(mutex_);
-    extra = attributeDelayLocked(element.id(), attribute);
-  }
-  Admission a = admit(element, "AXUIElementCopyAttributeValues", std::string(attribute), extra);
-  if (auto r = finishCall(a); !r) return support::Unexpected(r.error());
+  if (auto r = attributeCall(element, "AXUIElementCopyAttributeValues", attribute); !r) return support::Unexpected(r.error());
   std::scoped_lock lock(mutex_);
-  Node* n = nodeLocked(element.id());
-  if (!n) return support::Unexpected(AXError::InvalidUIElement);
-  auto it = n->attributes.find(attribute);
-  if (it == n->attributes.end()) return support::Unexpected(AXError::AttributeUnsupported);
-  if (it->second.error != AXError::Success) return support::Unexpected(it->second.error);
-  if (it->second.value.isNull()) return support::Unexpected(AXError::NoValue);
-  if (!it->second.value.isArray() || index < 0 || maxValues < 0) return support::Unexpected(AXError::IllegalArgument);
-  const auto& all = it->second.value.array();
+  auto value = attributeValueLocked(element.id(), attribute);
+  if (!value) return support::Unexpected(value.error());
+  if (!(*value)->isArray() || index < 0 || maxValues < 0) return support::Unexpected(AXError::IllegalArgument);
+  const auto& all = (*value)->array();
   CFValue::Array out;
   for (long i = index; i < static_cast<long>(all.size()) && i - index < maxValues; ++i) {
     out.push_back(freshLocked(all[static_cast<std::size_t>(i)]));

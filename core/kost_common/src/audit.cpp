@@ -20,14 +20,7 @@ std::string_view event_name(AuditEventKind kind) {
 }
 
 AuditEvent& AuditEvent::str(std::string_view key, std::string_view value) {
-  std::string field;
-  field.reserve(key.size() + value.size() + 5);
-  field += '"';
-  field += key;
-  field += "\":";
-  support::json::append_quoted(field, value);
-  fields_.push_back(std::move(field));
-  return *this;
+  return push_field(key, support::json::quoted(value));
 }
 
 AuditEvent& AuditEvent::push_field(std::string_view key, std::string_view json) {

@@ -249,6 +249,10 @@ class Desktop final : public Accessibility,
   struct Admission;
   Admission admit(const Element& element, const char* function, std::string attribute, double extraDelay);
   AXResult<void> finishCall(const Admission& admission);
+  // One attribute call: its scripted delay, admission and answer time.
+  AXResult<void> attributeCall(const Element& element, const char* function, std::string_view attribute);
+  // The stored value of an attribute, or the error a read of it answers.
+  AXResult<const CFValue*> attributeValueLocked(ElementId id, std::string_view attribute);
   void record(const CallRecord& call);
   double nowLocked() const;
   CFValue freshLocked(const CFValue& value) const;
