@@ -600,8 +600,18 @@ ReadResult<void> Reader::skip_str() {
   }
 }
 
+// After a skipped member: true at the closing bracket (consumed), false after
+// a comma (consumed), or the error for anything else.
+ReadResult<bool> Reader::skip_separator(unsigned char close, ErrorCode eof, ErrorCode expected) {
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(peek_error(eof));
+  if (*c != close && *c != ',') return std::unexpected(peek_error(expected));
+  eat_char();
+  return *c == close;
+}
+
 ReadResult<void> Reader::skip_array_body() {
-  auto c = parse_whitespace();
+  const auto c = parse_whitespace();
   if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingList));
   if (*c == ']') {
     eat_char();
@@ -609,14 +619,9 @@ ReadResult<void> Reader::skip_array_body() {
   }
   while (true) {
     if (auto r = skip_value(); !r) return r;
-    c = parse_whitespace();
-    if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingList));
-    if (*c == ']') {
-      eat_char();
-      return {};
-    }
-    if (*c != ',') return std::unexpected(peek_error(ErrorCode::ExpectedListCommaOrEnd));
-    eat_char();
+    auto closed = skip_separator(']', ErrorCode::EofWhileParsingList, ErrorCode::ExpectedListCommaOrEnd);
+    if (!closed) return std::unexpected(std::move(closed.error()));
+    if (*closed) return {};
   }
 }
 
@@ -635,14 +640,9 @@ ReadResult<void> Reader::skip_object_body() {
     if (auto r = skip_str(); !r) return r;
     if (auto r = parse_object_colon(); !r) return r;
     if (auto r = skip_value(); !r) return r;
-    c = parse_whitespace();
-    if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));
-    if (*c == '}') {
-      eat_char();
-      return {};
-    }
-    if (*c != ',') return std::unexpected(peek_error(ErrorCode::ExpectedObjectCommaOrEnd));
-    eat_char();
+    auto closed = skip_separator('}', ErrorCode::EofWhileParsingObject, ErrorCode::ExpectedObjectCommaOrEnd);
+    if (!closed) return std::unexpected(std::move(closed.error()));
+    if (*closed) return {};
   }
 }
 

@@ -115,6 +115,7 @@ class Reader {
   ReadResult<Compound> open_compound(std::string_view expected, bool arrays, bool objects);
   ReadResult<void> skip_number();
   ReadResult<void> skip_str();
+  ReadResult<bool> skip_separator(unsigned char close, ErrorCode eof, ErrorCode expected);
   ReadResult<void> skip_array_body();
   ReadResult<void> skip_object_body();
   ReadResult<void> end_seq();
