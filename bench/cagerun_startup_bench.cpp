@@ -1,9 +1,13 @@
-// Measures the start-up latency cagerun adds to a command: the wall time of
-// `cagerun request.json` whose command is `true`, against the wall time of
-// spawning `/bin/sh -c true` directly, alternating the two so both see the
-// same machine state. Prints medians and the added latency as a ratio.
+// What cagerun adds to running a command: the wall time of `cagerun
+// request.json` whose command is `true` (cagerun runs it as `/bin/sh -c
+// true`), against spawning `/bin/sh -c true` directly and, when bubblewrap is
+// installed, against `bwrap --ro-bind / / --dev /dev --proc /proc
+// --unshare-pid sh -c true`. The three run in rotating order, so each round
+// sees one machine state; the added times are the paired differences to the
+// bare spawn of the same round.
 //
-// usage: cagerun_startup_bench [iterations]   (default 200)
+// usage: cagerun_startup_bench [rounds] [cagerun]
+//   (defaults: 400 rounds, the cagerun of this build tree)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,81 +15,96 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "paired_stats.hpp"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Command = std::vector<std::string>;
 
-double spawn_and_wait_ms(std::vector<std::string> args) {
+double spawn_and_wait_ms(const Command& command) {
   std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = Clock::now();
+  const auto start = bench::Clock::now();
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
     std::exit(1);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  auto end = Clock::now();
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  const auto end = bench::Clock::now();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
     std::exit(1);
   }
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  return bench::milliseconds(start, end);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+// bubblewrap's absolute path, or empty when it is not installed or cannot
+// make its namespaces here.
+std::string find_bwrap() {
+  for (const char* candidate : {"/usr/bin/bwrap", "/usr/local/bin/bwrap", "/bin/bwrap"}) {
+    if (access(candidate, X_OK) != 0) continue;
+    const std::string probe = std::string(candidate) +
+                              " --ro-bind / / --dev /dev --proc /proc --unshare-pid sh -c true >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return candidate;
+  }
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int iterations = argc > 1 ? std::atoi(argv[1]) : 200;
-  if (iterations < 1) iterations = 1;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
 
   char dir[] = "/tmp/cagerun_bench_XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
   const std::string request = std::string(dir) + "/request.json";
   std::ofstream(request) << R"({"version":"0.10.0-alpha","containment":"seatbelt","process":{"commandLine":"true"}})";
 
-  const std::vector<std::string> bare = {"/bin/sh", "-c", "true"};
-  const std::vector<std::string> runner = {CAGERUN_PATH, request};
-  for (int i = 0; i < 5; ++i) {  // warm the caches
-    spawn_and_wait_ms(bare);
-    spawn_and_wait_ms(runner);
+  const std::string cagerun = argc > 2 ? argv[2] : CAGERUN_PATH;
+  std::vector<Command> commands = {{"/bin/sh", "-c", "true"}, {cagerun, request}};
+  const std::string bwrap = find_bwrap();
+  if (!bwrap.empty()) {
+    commands.push_back(
+        {bwrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-pid", "sh", "-c", "true"});
   }
-  std::vector<double> bare_ms;
-  std::vector<double> runner_ms;
-  for (int i = 0; i < iterations; ++i) {
-    bare_ms.push_back(spawn_and_wait_ms(bare));
-    runner_ms.push_back(spawn_and_wait_ms(runner));
-  }
+
+  std::vector<std::function<double()>> sides;
+  for (const Command& command : commands) sides.emplace_back([&command] { return spawn_and_wait_ms(command); });
+  bench::interleaved(10, sides);  // warm the caches
+  const auto times = bench::interleaved(static_cast<std::size_t>(rounds), sides);
   std::remove(request.c_str());
   rmdir(dir);
 
-  const double b = median(bare_ms);
-  const double r = median(runner_ms);
-  std::printf("iterations:              %d\n", iterations);
-  std::printf("sh -c true (median):     %.3f ms\n", b);
-  std::printf("cagerun true (median):   %.3f ms\n", r);
-  std::printf("added start-up latency:  %.3f ms\n", r - b);
-  std::printf("added latency ratio:     %.2f (added / bare spawn)\n", (r - b) / b);
-  std::printf("total ratio:             %.2f (cagerun / bare spawn)\n", r / b);
+  const auto cagerun_added = bench::differences(times[1], times[0]);
+  std::printf("rounds: %d\n", rounds);
+  bench::print("sh -c true", bench::spread(times[0]), "ms");
+  bench::print("cagerun (command true)", bench::spread(times[1]), "ms");
+  bench::print("cagerun added (paired difference)", bench::spread(cagerun_added), "ms");
+  if (bwrap.empty()) {
+    std::printf("bwrap: not installed or not usable here, column skipped\n");
+    return 0;
+  }
+  const auto bwrap_added = bench::differences(times[2], times[0]);
+  bench::print("bwrap (sh -c true)", bench::spread(times[2]), "ms");
+  bench::print("bwrap added (paired difference)", bench::spread(bwrap_added), "ms");
+  const double ratio = bench::spread(cagerun_added).median / bench::spread(bwrap_added).median;
+  std::printf("%-44s %10.3f     (median added / median added)\n", "ratio cagerun added : bwrap added", ratio);
+  bench::print("  per-round ratio", bench::spread(bench::ratios(cagerun_added, bwrap_added)), "");
   return 0;
 }

@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev
   libicu-dev libssl-dev libpng-dev libjpeg62-turbo-dev
   curl procps
+  # Only the benchmarks use these: RapidJSON as the yardstick of request
+  # loading, bubblewrap as the one of cagerun's start-up.
+  rapidjson-dev bubblewrap
 )
 
 missing=()

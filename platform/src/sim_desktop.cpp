@@ -85,6 +85,7 @@ void Desktop::reset() {
   windowListUnavailable_ = false;
   displays_.clear();
   calls_.clear();
+  recordCalls_ = true;
   hook_ = nullptr;
   writeAnswers_.clear();
   writes_.clear();
@@ -365,6 +366,11 @@ void Desktop::clearCalls() {
   calls_.clear();
 }
 
+void Desktop::setCallRecording(bool on) {
+  std::scoped_lock lock(mutex_);
+  recordCalls_ = on;
+}
+
 void Desktop::setCallHook(std::function<void(const CallRecord&)> hook) {
   std::scoped_lock lock(mutex_);
   hook_ = std::move(hook);
@@ -376,7 +382,7 @@ void Desktop::record(const CallRecord& made) {
   std::function<void(const CallRecord&)> hook;
   {
     std::scoped_lock lock(mutex_);
-    calls_.push_back(call);
+    if (recordCalls_) calls_.push_back(call);
     hook = hook_;
   }
   if (hook) hook(call);

@@ -181,6 +181,9 @@ class Desktop final : public Accessibility,
   // --- recorded calls -----------------------------------------------------
   std::vector<CallRecord> calls() const;
   void clearCalls();
+  // On by default; benchmarks switch it off so that a long walk does not pile
+  // up records. The call hook runs either way.
+  void setCallRecording(bool on);
   // Called on the calling thread at the start of every recorded call, with no
   // lock of the desktop held.
   void setCallHook(std::function<void(const CallRecord&)> hook);
@@ -278,6 +281,7 @@ class Desktop final : public Accessibility,
   bool windowListUnavailable_ = false;
   std::vector<DisplaySpec> displays_;
   std::vector<CallRecord> calls_;
+  bool recordCalls_ = true;
   std::function<void(const CallRecord&)> hook_;
   std::map<ObserverToken, std::pair<std::string, std::function<void(const WorkspaceNotification&)>>> observers_;
   ObserverToken nextObserver_ = 1;
