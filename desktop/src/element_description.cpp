@@ -17,6 +17,9 @@ namespace {
 enum Index { kRole, kSubrole, kTitle, kDescription, kCharacters, kEnabled, kFocused, kPosition, kSize, kSelected,
              kDisclosing };
 
+// The record's six members and the three the walk adds.
+constexpr std::size_t kRecordMembers = 9;
+
 Value booleanOrNull(const std::optional<CFValue>& v) {
   if (v && v->isBoolean()) return v->boolean();
   return nullptr;
@@ -39,8 +42,9 @@ std::string numberText(const CFValue& number) {
 std::optional<ElementDescription> describe(const AXReader& reader, const platform::Element& element,
                                            std::string_view parentRole, std::int64_t limit, bool& truncated,
                                            const Budget& budget) {
-  std::vector<std::optional<CFValue>> a(elementAttributes.size());
-  if (auto read = reader.readAttributes(element, elementAttributes, budget)) a = std::move(*read);
+  auto read = reader.readAttributes(element, elementAttributes, budget);
+  if (!read) return std::nullopt;  // no role either
+  std::vector<std::optional<CFValue>>& a = *read;
   if (!a[kRole] || !a[kRole]->isString()) return std::nullopt;
 
   Array actions;
@@ -83,34 +87,35 @@ std::optional<ElementDescription> describe(const AXReader& reader, const platfor
   bool titled = a[kTitle] && a[kTitle]->isString() && !a[kTitle]->string().empty();
   Value name = clip(titled ? a[kTitle] : a[kDescription], limit, truncated);
 
-  Object settable{
-      {"value", reader.settable(element, "AXValue", value.has_value() || countIsNumber || secure, budget)},
-      {"focused", reader.settable(element, "AXFocused", a[kFocused].has_value(), budget)},
-      {"selected", reader.settable(element, "AXSelected", a[kSelected].has_value(), budget)},
-      {"disclosing", reader.settable(element, "AXDisclosing", a[kDisclosing].has_value(), budget)},
-  };
+  // Objects are filled member by member, so nested ones are moved in, never
+  // copied; the reads happen in the order of the keys.
+  Object settable;
+  settable.reserve(4);
+  settable.insert_or_assign("value", reader.settable(element, "AXValue", value.has_value() || countIsNumber || secure, budget));
+  settable.insert_or_assign("focused", reader.settable(element, "AXFocused", a[kFocused].has_value(), budget));
+  settable.insert_or_assign("selected", reader.settable(element, "AXSelected", a[kSelected].has_value(), budget));
+  settable.insert_or_assign("disclosing", reader.settable(element, "AXDisclosing", a[kDisclosing].has_value(), budget));
 
-  Object facts{
-      {"role", a[kRole]->string()},
-      {"subrole", a[kSubrole] && a[kSubrole]->isString() ? Value(a[kSubrole]->string()) : Value(nullptr)},
-      {"parentRole", std::string(parentRole)},
-      {"actions", std::move(actions)},
-      {"checkValue", std::move(checkValue)},
-      {"disclosing", booleanOrNull(a[kDisclosing])},
-      {"selected", booleanOrNull(a[kSelected])},
-      {"settable", std::move(settable)},
-  };
+  Object facts;
+  facts.reserve(8);
+  facts.insert_or_assign("role", a[kRole]->string());
+  facts.insert_or_assign("subrole", a[kSubrole] && a[kSubrole]->isString() ? Value(a[kSubrole]->string()) : Value(nullptr));
+  facts.insert_or_assign("parentRole", std::string(parentRole));
+  facts.insert_or_assign("actions", std::move(actions));
+  facts.insert_or_assign("checkValue", std::move(checkValue));
+  facts.insert_or_assign("disclosing", booleanOrNull(a[kDisclosing]));
+  facts.insert_or_assign("selected", booleanOrNull(a[kSelected]));
+  facts.insert_or_assign("settable", std::move(settable));
 
   ElementDescription d;
   d.role = a[kRole]->string();
-  d.record = Object{
-      {"facts", std::move(facts)},
-      {"name", std::move(name)},
-      {"value", std::move(valueText)},
-      {"enabled", booleanOrNull(a[kEnabled])},
-      {"focused", booleanOrNull(a[kFocused])},
-      {"bounds", json(frame(a[kPosition], a[kSize]))},
-  };
+  d.record.reserve(kRecordMembers);
+  d.record.insert_or_assign("facts", std::move(facts));
+  d.record.insert_or_assign("name", std::move(name));
+  d.record.insert_or_assign("value", std::move(valueText));
+  d.record.insert_or_assign("enabled", booleanOrNull(a[kEnabled]));
+  d.record.insert_or_assign("focused", booleanOrNull(a[kFocused]));
+  d.record.insert_or_assign("bounds", json(frame(a[kPosition], a[kSize])));
   return d;
 }
 

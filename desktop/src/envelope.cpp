@@ -5,6 +5,7 @@
 
 #include "deskpilot/utf8_repair.hpp"
 #include "support/json/writer.hpp"
+#include "support/text/utf8.hpp"
 
 namespace deskpilot {
 
@@ -38,6 +39,8 @@ std::string encodeText(const Value& result) {
     if (auto written = support::json::write(result)) text = std::move(*written);
   }
   if (text.empty()) text = support::json::write(failed(kResultNotJson)).value();
+  // Nearly every result is well-formed already and goes out as it is.
+  if (support::text::is_valid_utf8(text)) return text;
   return replaceInvalidUtf8(text);
 }
 

@@ -115,13 +115,14 @@ class Run {
   Observation observation_;
   std::unique_ptr<MenuPolicy> menus_;
 
-  std::vector<platform::Element> visited_;
+  VisitedElements visited_;
   std::vector<platform::Element> refs_;
   support::json::Array elements_;
   std::int64_t usedBytes_ = 0;
 };
 
 // Byte length of the compact JSON of a value; 0 when it cannot be written.
+// Measured without writing it.
 std::int64_t jsonSize(const support::json::Value& value);
 
 }  // namespace deskpilot::observing

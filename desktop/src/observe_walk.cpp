@@ -16,8 +16,8 @@ using support::json::Object;
 using support::json::Value;
 
 std::int64_t jsonSize(const Value& value) {
-  auto text = support::json::write(value);
-  return text ? static_cast<std::int64_t>(text->size()) : 0;
+  auto size = support::json::written_size(value);
+  return size ? static_cast<std::int64_t>(*size) : 0;
 }
 
 namespace {
@@ -54,13 +54,13 @@ bool Run::walk() {
       }
       break;
     }
-    WalkEntry e = queue_[position++];
+    // Entries before the position are never looked at again.
+    WalkEntry e = std::move(queue_[position++]);
     // Handles one entry; false when the request was found cancelled.
     bool running = [&] {
       if ((!e.parent || e.parentRole == "AXMenuBar") && menus_->isAppleMenu(e.ref)) return true;
       if (cancelled()) return false;
-      if (isVisitedElement(visited_, e.ref)) return true;
-      visited_.push_back(e.ref);
+      if (!visitOnce(visited_, e.ref)) return true;
 
       std::optional<std::int64_t> index;
       std::string role = e.parentRole;
@@ -188,7 +188,7 @@ Value Run::focus() {
 Value Run::result(Value focusObject) {
   Object pids;
   for (const auto& [id, pid] : observation_.pids) pids.insert_or_assign(id, static_cast<std::int64_t>(pid));
-  observation_.refs = refs_;
+  observation_.refs = std::move(refs_);
   desk_.registry.keep(request_.observationId, std::move(observation_));
 
   bool unreadAll = windows_.empty() ? !reasons_.empty()
@@ -197,17 +197,18 @@ Value Run::result(Value focusObject) {
   for (const auto& [appId, name] : apps_) apps.emplace_back(Object{{"appId", appId}, {"name", name}});
   Value foreground = nullptr;
   if (foreground_) foreground = desk_.registry.scopedWindowId(*foreground_, request_.scope.windowId);
-  return Object{
-      {"outcome", "ok"},
-      {"apps", std::move(apps)},
-      {"windows", std::move(windows_)},
-      {"elements", std::move(elements_)},
-      {"foregroundWindowId", std::move(foreground)},
-      {"focus", std::move(focusObject)},
-      {"pids", std::move(pids)},
-      {"accessibility", accessibility(reasons_, unreadAll)},
-      {"truncated", truncated_},
-  };
+  // Built member by member: the element list is moved in, never copied.
+  Object document;
+  document.insert_or_assign("outcome", "ok");
+  document.insert_or_assign("apps", std::move(apps));
+  document.insert_or_assign("windows", std::move(windows_));
+  document.insert_or_assign("elements", std::move(elements_));
+  document.insert_or_assign("foregroundWindowId", std::move(foreground));
+  document.insert_or_assign("focus", std::move(focusObject));
+  document.insert_or_assign("pids", std::move(pids));
+  document.insert_or_assign("accessibility", accessibility(reasons_, unreadAll));
+  document.insert_or_assign("truncated", truncated_);
+  return document;
 }
 
 }  // namespace deskpilot::observing

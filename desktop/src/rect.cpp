@@ -37,7 +37,13 @@ support::json::Value json(const std::optional<Rect>& rect) {
     return nullptr;
   }
   Rect s = standardized(*rect);
-  return support::json::Object{{"x", s.x}, {"y", s.y}, {"width", s.width}, {"height", s.height}};
+  support::json::Object object;
+  object.reserve(4);
+  object.insert_or_assign("x", s.x);
+  object.insert_or_assign("y", s.y);
+  object.insert_or_assign("width", s.width);
+  object.insert_or_assign("height", s.height);
+  return object;
 }
 
 }  // namespace deskpilot

@@ -33,6 +33,10 @@ bool isVisitedElement(const std::vector<platform::Element>& visited, const platf
   return std::find(visited.begin(), visited.end(), element) != visited.end();
 }
 
+bool visitOnce(VisitedElements& visited, const platform::Element& element) {
+  return visited.insert(element).second;
+}
+
 bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,
                           const AXWindowCandidate& candidate) {
   return std::any_of(windows.begin(), windows.end(),

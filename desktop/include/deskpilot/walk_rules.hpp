@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "deskpilot/ax_window_candidate.hpp"
@@ -46,6 +47,12 @@ std::vector<WindowRow> windowsInScope(Registry& registry, const std::vector<Wind
 
 // Whether the walk met the element already (CFEqual, not object identity).
 bool isVisitedElement(const std::vector<platform::Element>& visited, const platform::Element& element);
+
+// The elements a walk met, kept by CFHash and CFEqual so that a large tree
+// costs the same per element as a small one.
+using VisitedElements = std::unordered_set<platform::Element>;
+// Adds the element; false when the walk met it before.
+bool visitOnce(VisitedElements& visited, const platform::Element& element);
 
 // Whether the candidate's window element is already recorded under some id.
 bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -42,6 +44,9 @@ class Element {
     return a.object_->id == b.object_->id;
   }
 
+  // CFHash: elements that compare equal hash alike.
+  std::size_t hash() const { return object_ ? std::hash<std::uint64_t>{}(object_->id) : 0; }
+
  private:
   struct Object {
     Object(std::uint64_t i, pid_t p) : id(i), pid(p) {}
@@ -53,3 +58,10 @@ class Element {
 };
 
 }  // namespace platform
+
+namespace std {
+template <>
+struct hash<platform::Element> {
+  size_t operator()(const platform::Element& element) const noexcept { return element.hash(); }
+};
+}  // namespace std

@@ -39,7 +39,9 @@ std::size_t Object::index_of(std::string_view key) const {
     return it == index_->end() ? kNotFound : it->second;
   }
   for (std::size_t i = 0; i < members_.size(); ++i) {
-    if (members_[i].first == key) return i;
+    // Length and first byte tell most keys apart before a full compare.
+    const std::string& name = members_[i].first;
+    if (name.size() == key.size() && (key.empty() || name[0] == key[0]) && name == key) return i;
   }
   return kNotFound;
 }

@@ -1,8 +1,11 @@
 #include "support/json/writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace support::json {
@@ -11,59 +14,230 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool write_value(std::string& out, const Value& value, const WriteOptions& options);
+// Where the compact text goes: into a string, or only counted. Both walk the
+// value the same way, so a counted size is the written size.
 
-bool write_number(std::string& out, const Number& n) {
+// Writes straight into the string's own storage, which grows ahead of the
+// text; `finish` cuts it back to the text's length.
+class TextSink {
+ public:
+  explicit TextSink(std::string& out) : out_(out), used_(out.size()) {}
+  void finish() { out_.resize(used_); }
+
+  void put(char c) {
+    if (used_ == out_.size()) grow(1);
+    out_[used_++] = c;
+  }
+  void put(std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no storage at all
+    if (out_.size() - used_ < text.size()) grow(text.size());
+    std::memcpy(out_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  // The text in quotation marks, needing no escape.
+  void put_quoted(std::string_view text) { put_between('"', text, '"'); }
+  // A member's key that needs no escape, and the colon after it.
+  void put_key(std::string_view key) {
+    put_between('"', key, '"');
+    put(':');
+  }
+
+ private:
+  void put_between(char open, std::string_view text, char close) {
+    if (out_.size() - used_ < text.size() + 2) grow(text.size() + 2);
+    char* at = out_.data() + used_;
+    at[0] = open;
+    if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = close;
+    used_ += text.size() + 2;
+  }
+
+  void grow(std::size_t more) { out_.resize(std::max(2 * out_.size(), used_ + more + 64)); }
+
+  std::string& out_;
+  std::size_t used_;
+};
+
+struct CountingSink {
+  std::size_t size = 0;
+  void put(char) { ++size; }
+  void put(std::string_view text) { size += text.size(); }
+  void put_quoted(std::string_view text) { size += text.size() + 2; }
+  void put_key(std::string_view key) { size += key.size() + 3; }
+};
+
+// Bytes that cannot stand for themselves in a JSON string.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
+  table['"'] = true;
+  table['\\'] = true;
+  return table;
+}();
+
+std::string_view escape_of(unsigned char c, char (&buffer)[6]) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default:
+      buffer[0] = '\\';
+      buffer[1] = 'u';
+      buffer[2] = '0';
+      buffer[3] = '0';
+      buffer[4] = kHex[c >> 4];
+      buffer[5] = kHex[c & 0xF];
+      return std::string_view(buffer, 6);
+  }
+}
+
+// Whether any byte of the chunk (8, 4 or 2 bytes) needs an escape: a byte
+// below 0x20 (its top three bits clear), '"' or '\\'.
+template <class Chunk>
+bool chunk_needs_escape(Chunk chunk) {
+  constexpr Chunk kOnes = static_cast<Chunk>(~Chunk{0}) / 0xFF;
+  constexpr Chunk kHighs = static_cast<Chunk>(kOnes * 0x80);
+  const auto has_zero_byte = [](Chunk v) { return static_cast<Chunk>((v - kOnes) & ~v & kHighs) != 0; };
+  return has_zero_byte(static_cast<Chunk>(chunk & (kOnes * 0xE0))) ||
+         has_zero_byte(static_cast<Chunk>(chunk ^ (kOnes * '"'))) ||
+         has_zero_byte(static_cast<Chunk>(chunk ^ (kOnes * '\\')));
+}
+
+template <class Chunk>
+bool load_needs_escape(const char* at) {
+  Chunk chunk;
+  std::memcpy(&chunk, at, sizeof chunk);
+  return chunk_needs_escape(chunk);
+}
+
+// Eight bytes at a time, then four, two and one.
+bool needs_escape(std::string_view text) {
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    if (load_needs_escape<std::uint64_t>(at)) return true;
+  }
+  if (left >= 4) {
+    if (load_needs_escape<std::uint32_t>(at)) return true;
+    at += 4;
+    left -= 4;
+  }
+  if (left >= 2) {
+    if (load_needs_escape<std::uint16_t>(at)) return true;
+    at += 2;
+    left -= 2;
+  }
+  return left == 1 && kNeedsEscape[static_cast<unsigned char>(*at)];
+}
+
+// Nearly every text goes out as it is, in one piece; the others in runs
+// between their escapes.
+template <class Sink>
+void put_quoted(Sink& sink, std::string_view text) {
+  if (!needs_escape(text)) {
+    sink.put_quoted(text);
+    return;
+  }
+  sink.put('"');
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!kNeedsEscape[c]) continue;
+    char buffer[6];
+    sink.put(text.substr(run, i - run));
+    sink.put(escape_of(c, buffer));
+    run = i + 1;
+  }
+  sink.put(text.substr(run));
+  sink.put('"');
+}
+
+template <class Integer>
+void put_integer(auto& sink, Integer value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  sink.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+template <class Sink>
+bool put_number(Sink& sink, const Number& n) {
   switch (n.kind) {
-    case Number::Kind::U64: out += std::to_string(n.u); return true;
-    case Number::Kind::I64: out += std::to_string(n.i); return true;
-    case Number::Kind::F64:
+    case Number::Kind::U64: put_integer(sink, n.u); return true;
+    case Number::Kind::I64: put_integer(sink, n.i); return true;
+    case Number::Kind::F64: {
       if (!std::isfinite(n.f)) return false;
-      out += format_double(n.f);
+      char buffer[64];
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, n.f).ptr;
+      sink.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
       return true;
+    }
   }
   return false;
 }
 
-bool write_object(std::string& out, const Object& object, const WriteOptions& options) {
-  std::vector<const Object::Member*> members;
-  members.reserve(object.size());
-  for (const auto& m : object) members.push_back(&m);
-  if (options.sort_keys) {
-    std::stable_sort(members.begin(), members.end(),
-                     [](const auto* a, const auto* b) { return a->first < b->first; });
+template <class Sink>
+bool put_value(Sink& sink, const Value& value, const WriteOptions& options);
+
+template <class Sink>
+bool put_member(Sink& sink, const Object::Member& member, const WriteOptions& options) {
+  if (needs_escape(member.first)) {
+    put_quoted(sink, member.first);
+    sink.put(':');
+  } else {
+    sink.put_key(member.first);
   }
-  out.push_back('{');
+  return put_value(sink, member.second, options);
+}
+
+template <class Sink>
+bool put_object(Sink& sink, const Object& object, const WriteOptions& options) {
+  sink.put('{');
   bool first = true;
-  for (const auto* m : members) {
-    if (!first) out.push_back(',');
+  const auto each = [&](const Object::Member& member) {
+    if (!first) sink.put(',');
     first = false;
-    append_quoted(out, m->first);
-    out.push_back(':');
-    if (!write_value(out, m->second, options)) return false;
+    return put_member(sink, member, options);
+  };
+  if (options.sort_keys) {
+    std::vector<const Object::Member*> members;
+    members.reserve(object.size());
+    for (const auto& m : object) members.push_back(&m);
+    std::stable_sort(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* m : members) {
+      if (!each(*m)) return false;
+    }
+  } else {
+    for (const auto& m : object) {
+      if (!each(m)) return false;
+    }
   }
-  out.push_back('}');
+  sink.put('}');
   return true;
 }
 
-bool write_value(std::string& out, const Value& value, const WriteOptions& options) {
+template <class Sink>
+bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
   switch (value.kind()) {
-    case Value::Kind::Null: out += "null"; return true;
-    case Value::Kind::Bool: out += value.as_bool() ? "true" : "false"; return true;
-    case Value::Kind::Number: return write_number(out, value.as_number());
-    case Value::Kind::String: append_quoted(out, value.as_string()); return true;
+    case Value::Kind::Null: sink.put("null"); return true;
+    case Value::Kind::Bool: sink.put(value.as_bool() ? "true" : "false"); return true;
+    case Value::Kind::Number: return put_number(sink, value.as_number());
+    case Value::Kind::String: put_quoted(sink, value.as_string()); return true;
     case Value::Kind::Array: {
-      out.push_back('[');
+      sink.put('[');
       bool first = true;
       for (const auto& item : value.as_array()) {
-        if (!first) out.push_back(',');
+        if (!first) sink.put(',');
         first = false;
-        if (!write_value(out, item, options)) return false;
+        if (!put_value(sink, item, options)) return false;
       }
-      out.push_back(']');
+      sink.put(']');
       return true;
     }
-    case Value::Kind::Object: return write_object(out, value.as_object(), options);
+    case Value::Kind::Object: return put_object(sink, value.as_object(), options);
   }
   return false;
 }
@@ -71,28 +245,9 @@ bool write_value(std::string& out, const Value& value, const WriteOptions& optio
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  out.push_back('"');
+  TextSink sink(out);
+  put_quoted(sink, text);
+  sink.finish();
 }
 
 std::string quoted(std::string_view text) {
@@ -111,8 +266,16 @@ std::string format_double(double value) {
 
 support::Result<std::string, WriteError> write(const Value& value, WriteOptions options) {
   std::string out;
-  if (!write_value(out, value, options)) return std::unexpected(WriteError::NonFiniteNumber);
+  TextSink sink(out);
+  if (!put_value(sink, value, options)) return std::unexpected(WriteError::NonFiniteNumber);
+  sink.finish();
   return out;
+}
+
+support::Result<std::size_t, WriteError> written_size(const Value& value) {
+  CountingSink sink;
+  if (!put_value(sink, value, WriteOptions{})) return std::unexpected(WriteError::NonFiniteNumber);
+  return sink.size;
 }
 
 }  // namespace support::json

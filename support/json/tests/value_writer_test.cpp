@@ -20,6 +20,54 @@ TEST(Writer, CompactWithEscapes) {
             R"(","list":[null,true,false,1,-2,2.5],"empty":{}})");
 }
 
+// Every byte that needs an escape is found wherever it sits in a long text,
+// and bytes of 0x20 and above, UTF-8 included, stay as they are.
+TEST(Writer, EscapesAtEveryPositionOfLongTexts) {
+  const std::string specials[] = {"\"", "\\", "\n", "\x01", "\x1f", " ", "\x7f", "\xc3\xa9", "\xff"};
+  const auto reference = [](std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += ch;
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c < 0x20) {
+        const char hex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+      } else {
+        out += ch;
+      }
+    }
+    return out + "\"";
+  };
+  for (const std::string& special : specials) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      std::string text(40, 'a');
+      text.insert(at, special);
+      const Value value(text);
+      EXPECT_EQ(write(value).value(), reference(text)) << at;
+      EXPECT_EQ(written_size(value).value(), reference(text).size()) << at;
+    }
+  }
+}
+
+TEST(Writer, WrittenSizeIsTheLengthOfTheText) {
+  const Value values[] = {
+      Value(),
+      Value(Object{}),
+      Value(Array{}),
+      Value(Object{{"text", "q\"b\\s\b\f\n\r\t\x01\x1f\x7f/\xc3\xa9"},
+                   {"list", Array{Value(), true, false, 0, 1, -2, 2.5, 1e300, -0.0, 18446744073709551615ULL}},
+                   {"nested", Object{{"a", Array{Object{{"b", Array{}}}}}}}}),
+  };
+  for (const Value& value : values) EXPECT_EQ(written_size(value).value(), write(value).value().size());
+  EXPECT_FALSE(written_size(Array{std::numeric_limits<double>::infinity()}).has_value());
+}
+
 TEST(Writer, SortedKeysAtEveryLevel) {
   Value v = Object{{"b", Object{{"z", 1}, {"a", 2}}}, {"a", Array{Object{{"y", 1}, {"x", 2}}}}};
   EXPECT_EQ(write(v, {.sort_keys = true}).value(), R"({"a":[{"x":2,"y":1}],"b":{"a":2,"z":1}})");

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace support::text {
 
@@ -12,7 +13,12 @@ bool is_valid_utf8(std::string_view bytes) {
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      ++i;
+      // Runs of ASCII, the common case, go eight bytes at a time.
+      for (std::uint64_t word = 0; n - i >= 8; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+      }
+      while (i < n && p[i] < 0x80) ++i;
       continue;
     }
     std::size_t len = 0;

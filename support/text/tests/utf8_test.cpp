@@ -36,4 +36,15 @@ TEST(Utf8, AcceptsWellFormedAndRejectsMalformed) {
   }
 }
 
+// Long runs of ASCII are checked in blocks; a bad byte anywhere among them
+// is still found, and a good sequence after them still passes.
+TEST(Utf8, FindsABadByteAnywhereInALongAsciiText) {
+  for (std::size_t at = 0; at <= 40; ++at) {
+    std::string text(40, 'a');
+    EXPECT_FALSE(support::text::is_valid_utf8(std::string(text).insert(at, "\x80"))) << at;
+    EXPECT_FALSE(support::text::is_valid_utf8(std::string(text).insert(at, "\xC3"))) << at;
+    EXPECT_TRUE(support::text::is_valid_utf8(std::string(text).insert(at, "\xC3\xA9"))) << at;
+  }
+}
+
 }  // namespace

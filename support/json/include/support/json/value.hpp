@@ -34,6 +34,8 @@ class Object {
   ~Object();
 
   std::size_t size() const { return members_.size(); }
+  // Room for `n` members, for an object filled member by member.
+  void reserve(std::size_t n) { members_.reserve(n); }
   bool empty() const { return members_.empty(); }
   const_iterator begin() const { return members_.begin(); }
   const_iterator end() const { return members_.end(); }

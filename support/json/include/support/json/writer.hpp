@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ enum class WriteError { NonFiniteNumber };
 // shortest round-trip form (integral ones without ".0"); NaN and infinities
 // cannot be written.
 support::Result<std::string, WriteError> write(const Value& value, WriteOptions options = {});
+
+// The byte length of `write(value)`, found without building the text.
+support::Result<std::size_t, WriteError> written_size(const Value& value);
 
 // Appends `text` as a JSON string: quotation mark and reverse solidus escaped,
 // \b \f \n \r \t by name, other controls as \u00xx, the rest as UTF-8.
