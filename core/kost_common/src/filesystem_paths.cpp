@@ -1,9 +1,10 @@
 #include <sys/stat.h>
 
-#include <set>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "kost_common/config_parser.hpp"
 #include "path_parent.hpp"
@@ -28,10 +29,31 @@ bool is_directory(const std::string& path) {
   return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A list of paths for membership tests. A few questions search the list in
+// place; once they have cost about as much as sorting would, a sorted index
+// of views answers the rest. The list must not change while the set is asked.
+class PathSet {
+ public:
+  explicit PathSet(const std::vector<std::string>& paths) : paths_(paths) {}
+  bool contains(std::string_view path) const {
+    if (sorted_.empty() && ++searched_ * 4 > paths_.size()) {
+      sorted_.assign(paths_.begin(), paths_.end());
+      std::sort(sorted_.begin(), sorted_.end());
+    }
+    if (sorted_.empty()) return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+    return std::binary_search(sorted_.begin(), sorted_.end(), path);
+  }
+
+ private:
+  const std::vector<std::string>& paths_;
+  mutable std::size_t searched_ = 0;
+  mutable std::vector<std::string_view> sorted_;
+};
+
 // Keeps the entries of `paths` that no more restrictive list names; the note
 // for a dropped entry comes from the first list that names it.
 struct Restriction {
-  const std::set<std::string>* set;
+  const PathSet* set;
   std::string_view first_list;
   std::string_view second_list;
   std::string_view intent;
@@ -93,9 +115,12 @@ void normalize_filesystem_paths(models::ContainerPolicy& policy, Logger& logger)
       policy.denied_paths.empty()) {
     return;
   }
-  const std::set<std::string> denied(policy.denied_paths.begin(), policy.denied_paths.end());
-  const std::set<std::string> enumerated(policy.enumerate_paths.begin(), policy.enumerate_paths.end());
-  const std::set<std::string> readonly(policy.readonly_paths.begin(), policy.readonly_paths.end());
+  // Each set is last used before its own list is filtered: readonly before
+  // the readonly list, enumerated before the enumerate list; the denied list
+  // is never filtered.
+  const PathSet denied(policy.denied_paths);
+  const PathSet enumerated(policy.enumerate_paths);
+  const PathSet readonly(policy.readonly_paths);
 
   drop_restricted(policy.readwrite_paths,
                   {{&denied, "readwritePaths", "deniedPaths", "denied"},

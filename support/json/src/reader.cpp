@@ -2,9 +2,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <locale.h>
 
+#include "plain_run.hpp"
 #include "support/json/messages.hpp"
 
 namespace support::json {
@@ -46,7 +49,12 @@ bool valid_utf8(std::string_view s) {
   while (i < n) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      ++i;
+      // Runs of ASCII go eight bytes at a time.
+      for (std::uint64_t word = 0; n - i >= 8; i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+      }
+      while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
       continue;
     }
     std::size_t len;
@@ -138,15 +146,19 @@ std::optional<unsigned char> Reader::next_char() {
   return c;
 }
 
-std::optional<unsigned char> Reader::parse_whitespace() {
-  while (true) {
-    auto c = peek();
-    if (c && (*c == ' ' || *c == '\n' || *c == '\t' || *c == '\r')) {
-      eat_char();
-      continue;
+std::optional<unsigned char> Reader::skip_whitespace() {
+  const char* const data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t i = index_;
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+      index_ = i;
+      return c;
     }
-    return c;
   }
+  index_ = i;
+  return std::nullopt;
 }
 
 ReadResult<void> Reader::end() {
@@ -343,6 +355,7 @@ ReadResult<std::string> Reader::parse_str() {
     out.append(run);
   };
   while (true) {
+    index_ += detail::plain_run_length(text_.substr(index_));
     if (index_ >= text_.size()) return std::unexpected(error(ErrorCode::EofWhileParsingString));
     const auto c = static_cast<unsigned char>(text_[index_]);
     if (c == '"') {
@@ -358,11 +371,9 @@ ReadResult<std::string> Reader::parse_str() {
       run_start = index_;
       continue;
     }
-    if (c < 0x20) {
-      eat_char();
-      return std::unexpected(error(ErrorCode::ControlCharacterWhileParsingString));
-    }
+    // Only a control character is left.
     eat_char();
+    return std::unexpected(error(ErrorCode::ControlCharacterWhileParsingString));
   }
 }
 
@@ -525,7 +536,17 @@ ReadResult<Value> Reader::read_value() {
 
 // Skipping follows the grammar alone: numbers are not converted (so no range
 // check) and escapes are not decoded, but nesting is limited as everywhere.
+// Well-formed text, the common case, goes through one flat loop; anything
+// that loop does not accept is skipped again from the value's start by the
+// step-by-step reader, which finds and places the error.
 ReadResult<void> Reader::skip_value() {
+  const std::size_t start = index_;
+  if (skip_well_formed()) return {};
+  index_ = start;
+  return skip_value_exactly();
+}
+
+ReadResult<void> Reader::skip_value_exactly() {
   const auto c = parse_whitespace();
   if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
   switch (*c) {
@@ -545,6 +566,145 @@ ReadResult<void> Reader::skip_value() {
     default:
       if (is_digit(*c)) return skip_number();
       return std::unexpected(peek_error(ErrorCode::ExpectedSomeValue));
+  }
+}
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// The well-formed forms that skip_value_exactly accepts, each from `at` on;
+// false for anything else.
+bool skip_plain_string(std::string_view text, std::size_t& at) {
+  while (true) {
+    at += detail::plain_run_length(text.substr(at));
+    if (at >= text.size()) return false;
+    if (text[at] == '"') {
+      ++at;
+      return true;
+    }
+    if (text[at] != '\\' || text.size() - at < 2) return false;  // a control character, or the end
+    switch (text[at + 1]) {
+      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': at += 2; break;
+      case 'u':
+        if (text.size() - at < 6) return false;
+        for (std::size_t k = 2; k < 6; ++k) {
+          if (hex_value(static_cast<unsigned char>(text[at + k])) < 0) return false;
+        }
+        at += 6;
+        break;
+      default: return false;
+    }
+  }
+}
+
+bool skip_plain_number(std::string_view text, std::size_t& at) {
+  const auto digit_at = [&](std::size_t i) { return i < text.size() && is_digit(static_cast<unsigned char>(text[i])); };
+  const auto digits = [&] {
+    if (!digit_at(at)) return false;
+    while (digit_at(at)) ++at;
+    return true;
+  };
+  if (at < text.size() && text[at] == '-') ++at;
+  if (at < text.size() && text[at] == '0') {
+    ++at;
+    if (digit_at(at)) return false;
+  } else if (!digits()) {
+    return false;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (!digits()) return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!digits()) return false;
+  }
+  return true;
+}
+
+bool skip_literal(std::string_view text, std::size_t& at) {
+  for (std::string_view word : {"null", "true", "false"}) {
+    if (text.substr(at, word.size()) == word) {
+      at += word.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Reader::skip_well_formed() {
+  const std::string_view text = text_;
+  std::size_t at = index_;
+  const auto blanks = [&] {
+    while (at < text.size() && is_blank(text[at])) ++at;
+    return at < text.size();
+  };
+  // The open compounds, innermost last: true for an object. The nesting
+  // limit leaves fewer than kDepthLimit levels.
+  bool objects[kDepthLimit] = {};
+  int depth = 0;
+  enum class Next { Value, Key, AfterValue } next = Next::Value;
+  while (true) {
+    if (next == Next::AfterValue) {
+      if (depth == 0) {
+        index_ = at;
+        return true;
+      }
+      if (!blanks()) return false;
+      const bool object = objects[depth - 1];
+      if (text[at] == ',') {
+        ++at;
+        next = object ? Next::Key : Next::Value;
+      } else if (text[at] == (object ? '}' : ']')) {
+        ++at;
+        --depth;
+      } else {
+        return false;
+      }
+      continue;
+    }
+    if (next == Next::Key) {
+      if (!blanks() || text[at] != '"') return false;
+      ++at;
+      if (!skip_plain_string(text, at) || !blanks() || text[at] != ':') return false;
+      ++at;
+      next = Next::Value;
+      continue;
+    }
+    if (!blanks()) return false;
+    const char c = text[at];
+    if (c == '{' || c == '[') {
+      // The step-by-step reader reports a nesting beyond the limit.
+      if (depth + 1 >= remaining_depth_) return false;
+      objects[depth++] = c == '{';
+      ++at;
+      if (!blanks()) return false;
+      if (text[at] == (c == '{' ? '}' : ']')) {
+        ++at;
+        --depth;
+        next = Next::AfterValue;
+      } else {
+        next = c == '{' ? Next::Key : Next::Value;
+      }
+      continue;
+    }
+    ++at;
+    bool scalar = false;
+    if (c == '"') {
+      scalar = skip_plain_string(text, at);
+    } else if (c == '-' || is_digit(static_cast<unsigned char>(c))) {
+      --at;
+      scalar = skip_plain_number(text, at);
+    } else {
+      --at;
+      scalar = skip_literal(text, at);
+    }
+    if (!scalar) return false;
+    next = Next::AfterValue;
   }
 }
 
@@ -576,6 +736,7 @@ ReadResult<void> Reader::skip_number() {
 
 ReadResult<void> Reader::skip_str() {
   while (true) {
+    index_ += detail::plain_run_length(text_.substr(index_));
     if (index_ >= text_.size()) return std::unexpected(error(ErrorCode::EofWhileParsingString));
     const auto c = static_cast<unsigned char>(text_[index_]);
     if (c == '"') {
@@ -595,8 +756,8 @@ ReadResult<void> Reader::skip_str() {
       }
       continue;
     }
-    if (c < 0x20) return std::unexpected(error(ErrorCode::ControlCharacterWhileParsingString));
-    eat_char();
+    // Only a control character is left.
+    return std::unexpected(error(ErrorCode::ControlCharacterWhileParsingString));
   }
 }
 
@@ -618,7 +779,7 @@ ReadResult<void> Reader::skip_array_body() {
     return {};
   }
   while (true) {
-    if (auto r = skip_value(); !r) return r;
+    if (auto r = skip_value_exactly(); !r) return r;
     auto closed = skip_separator(']', ErrorCode::EofWhileParsingList, ErrorCode::ExpectedListCommaOrEnd);
     if (!closed) return std::unexpected(std::move(closed.error()));
     if (*closed) return {};
@@ -639,7 +800,7 @@ ReadResult<void> Reader::skip_object_body() {
     eat_char();
     if (auto r = skip_str(); !r) return r;
     if (auto r = parse_object_colon(); !r) return r;
-    if (auto r = skip_value(); !r) return r;
+    if (auto r = skip_value_exactly(); !r) return r;
     auto closed = skip_separator('}', ErrorCode::EofWhileParsingObject, ErrorCode::ExpectedObjectCommaOrEnd);
     if (!closed) return std::unexpected(std::move(closed.error()));
     if (*closed) return {};

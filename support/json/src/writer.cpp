@@ -1,12 +1,13 @@
 #include "support/json/writer.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "plain_run.hpp"
 
 namespace support::json {
 
@@ -66,15 +67,6 @@ struct CountingSink {
   void put_key(std::string_view key) { size += key.size() + 3; }
 };
 
-// Bytes that cannot stand for themselves in a JSON string.
-constexpr std::array<bool, 256> kNeedsEscape = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
-  table['"'] = true;
-  table['\\'] = true;
-  return table;
-}();
-
 std::string_view escape_of(unsigned char c, char (&buffer)[6]) {
   switch (c) {
     case '"': return "\\\"";
@@ -95,44 +87,7 @@ std::string_view escape_of(unsigned char c, char (&buffer)[6]) {
   }
 }
 
-// Whether any byte of the chunk (8, 4 or 2 bytes) needs an escape: a byte
-// below 0x20 (its top three bits clear), '"' or '\\'.
-template <class Chunk>
-bool chunk_needs_escape(Chunk chunk) {
-  constexpr Chunk kOnes = static_cast<Chunk>(~Chunk{0}) / 0xFF;
-  constexpr Chunk kHighs = static_cast<Chunk>(kOnes * 0x80);
-  const auto has_zero_byte = [](Chunk v) { return static_cast<Chunk>((v - kOnes) & ~v & kHighs) != 0; };
-  return has_zero_byte(static_cast<Chunk>(chunk & (kOnes * 0xE0))) ||
-         has_zero_byte(static_cast<Chunk>(chunk ^ (kOnes * '"'))) ||
-         has_zero_byte(static_cast<Chunk>(chunk ^ (kOnes * '\\')));
-}
-
-template <class Chunk>
-bool load_needs_escape(const char* at) {
-  Chunk chunk;
-  std::memcpy(&chunk, at, sizeof chunk);
-  return chunk_needs_escape(chunk);
-}
-
-// Eight bytes at a time, then four, two and one.
-bool needs_escape(std::string_view text) {
-  const char* at = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; at += 8, left -= 8) {
-    if (load_needs_escape<std::uint64_t>(at)) return true;
-  }
-  if (left >= 4) {
-    if (load_needs_escape<std::uint32_t>(at)) return true;
-    at += 4;
-    left -= 4;
-  }
-  if (left >= 2) {
-    if (load_needs_escape<std::uint16_t>(at)) return true;
-    at += 2;
-    left -= 2;
-  }
-  return left == 1 && kNeedsEscape[static_cast<unsigned char>(*at)];
-}
+bool needs_escape(std::string_view text) { return detail::plain_run_length(text) != text.size(); }
 
 // Nearly every text goes out as it is, in one piece; the others in runs
 // between their escapes.
@@ -144,12 +99,11 @@ void put_quoted(Sink& sink, std::string_view text) {
   }
   sink.put('"');
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!kNeedsEscape[c]) continue;
+  for (std::size_t i = detail::plain_run_length(text); i < text.size();
+       i = run + detail::plain_run_length(text.substr(run))) {
     char buffer[6];
     sink.put(text.substr(run, i - run));
-    sink.put(escape_of(c, buffer));
+    sink.put(escape_of(static_cast<unsigned char>(text[i]), buffer));
     run = i + 1;
   }
   sink.put(text.substr(run));

@@ -115,5 +115,32 @@ TEST(Reader, SkipValueSyntaxErrors) {
   }
 }
 
+// Strings are scanned in chunks; whatever ends a plain run is found at its
+// own place in texts of every length, by reading and by skipping alike.
+TEST(Reader, StringsOfEveryLengthEndWhereTheyShould) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string plain(length, 'x');
+      const std::string escaped = "\"" + std::string(plain).insert(at, "\\\"") + "\"";
+      auto read = parse(escaped);
+      ASSERT_TRUE(read.has_value()) << escaped;
+      EXPECT_EQ(read->as_string(), std::string(plain).insert(at, "\"")) << escaped;
+      Reader skipping(escaped);
+      EXPECT_TRUE(skipping.skip_value().has_value()) << escaped;
+      EXPECT_EQ(skipping.offset(), escaped.size()) << escaped;
+
+      const std::string control = "\"" + std::string(plain).insert(at, "\x01") + "\"";
+      const std::string expected = "control character (\\u0000-\\u001F) found while parsing a string at line 1 column ";
+      auto bad = parse(control);
+      ASSERT_FALSE(bad.has_value()) << at;
+      EXPECT_EQ(bad.error().display(), expected + std::to_string(at + 2)) << length << " " << at;
+      Reader skipping_bad(control);
+      auto skipped = skipping_bad.skip_value();
+      ASSERT_FALSE(skipped.has_value()) << at;
+      EXPECT_EQ(skipped.error().display(), expected + std::to_string(at + 1)) << length << " " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace support::json

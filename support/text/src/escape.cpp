@@ -52,7 +52,21 @@ std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp) {
 
 }  // namespace
 
+namespace {
+
+// Printable ASCII (0x20 to 0x7E) never needs an escape.
+bool printable_ascii(std::string_view text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string escape_control_characters(std::string_view text) {
+  if (printable_ascii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;

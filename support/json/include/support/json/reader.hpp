@@ -48,7 +48,13 @@ class Reader {
 
   // --- bytes ----------------------------------------------------------------
   // Skips blanks, tabs, line feeds and carriage returns; gives the next byte.
-  std::optional<unsigned char> parse_whitespace();
+  std::optional<unsigned char> parse_whitespace() {
+    // Most tokens follow one another directly; every blank is 0x20 or below.
+    if (index_ < text_.size() && static_cast<unsigned char>(text_[index_]) > ' ') {
+      return static_cast<unsigned char>(text_[index_]);
+    }
+    return skip_whitespace();
+  }
   std::optional<unsigned char> peek() const;
   void eat_char() { ++index_; }
 
@@ -103,6 +109,7 @@ class Reader {
   };
   Position position_of_index(std::size_t i) const;
 
+  std::optional<unsigned char> skip_whitespace();
   std::optional<unsigned char> next_char();
   unsigned char peek_or_null() const;
   ReadResult<void> parse_ident(std::string_view rest);
@@ -113,6 +120,10 @@ class Reader {
   ReadResult<std::uint16_t> decode_hex_escape();
   ReadResult<void> parse_unicode_escape(std::string& out);
   ReadResult<Compound> open_compound(std::string_view expected, bool arrays, bool objects);
+  ReadResult<void> skip_value_exactly();
+  // One well-formed value in a single pass; false (position unspecified) for
+  // anything skip_value_exactly would have to look at more closely.
+  bool skip_well_formed();
   ReadResult<void> skip_number();
   ReadResult<void> skip_str();
   ReadResult<bool> skip_separator(unsigned char close, ErrorCode eof, ErrorCode expected);
