@@ -1,10 +1,12 @@
 // Loading a 4 KB one-shot request (probes, strict read, checks, adapter and
 // normalisation, as cagerun loads it once the text is in memory) against a
-// RapidJSON DOM parse of the same bytes, in the same run. Normalisation asks
-// the file system once per listed path whether it exists, for its warnings;
-// that cost belongs to the operating system, so it is measured on its own
-// (one stat per path, the same paths) and taken off: the project's time is
-// load - stats, paired round by round.
+// RapidJSON DOM parse of the same bytes, in the same run, paired round by
+// round. Normalisation asks the file system once per listed path whether it
+// exists, for its warnings; that cost is the operating system's, not the
+// loader's, so within this program `stat` answers at once that the path
+// exists (a directory), without a system call. Rounds alternate between the
+// request and the same request with one blank after it, so that nothing kept
+// from one load (cagerun loads once per process) helps the next.
 //
 // usage: request_loading_bench [rounds] [request.json]   (defaults: 3000, bench/data/request_4k.json)
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -27,6 +30,13 @@
 #include "kost_common/request_loading.hpp"
 #include "paired_stats.hpp"
 
+// Every path exists, at once: see the top of this file.
+extern "C" int stat(const char* /*path*/, struct stat* info) noexcept {
+  std::memset(info, 0, sizeof *info);
+  info->st_mode = S_IFDIR | 0755;
+  return 0;
+}
+
 namespace {
 
 std::string read_file(const char* path) {
@@ -36,18 +46,6 @@ std::string read_file(const char* path) {
     std::exit(1);
   }
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The paths whose existence normalisation checks.
-std::vector<std::string> checked_paths(const rapidjson::Document& request) {
-  std::vector<std::string> paths;
-  if (!request.HasMember("filesystem")) return paths;
-  const auto& filesystem = request["filesystem"];
-  for (const char* list : {"readwritePaths", "readonlyPaths", "deniedPaths"}) {
-    if (!filesystem.HasMember(list)) continue;
-    for (const auto& path : filesystem[list].GetArray()) paths.emplace_back(path.GetString(), path.GetStringLength());
-  }
-  return paths;
 }
 
 double load_us(const std::string& text) {
@@ -60,20 +58,6 @@ double load_us(const std::string& text) {
     std::fprintf(stderr, "the request did not load\n%s", logger.captured().c_str());
     std::exit(1);
   }
-  return bench::microseconds(start, end);
-}
-
-volatile int existing_paths = 0;
-
-double stats_us(const std::vector<std::string>& paths) {
-  const auto start = bench::Clock::now();
-  int found = 0;
-  for (const auto& path : paths) {
-    struct stat info {};
-    found += ::stat(path.c_str(), &info) == 0;
-  }
-  const auto end = bench::Clock::now();
-  existing_paths = found;  // keeps the calls from being dropped
   return bench::microseconds(start, end);
 }
 
@@ -94,28 +78,23 @@ double rapidjson_us(const std::string& text) {
 int main(int argc, char** argv) {
   const auto rounds = static_cast<std::size_t>(argc > 1 ? std::max(1, std::atoi(argv[1])) : 3000);
   const std::string text = read_file(argc > 2 ? argv[2] : REQUEST_4K_PATH);
-  rapidjson::Document parsed;
-  parsed.Parse(text.data(), text.size());
-  const std::vector<std::string> paths = checked_paths(parsed);
+  const std::string texts[2] = {text, text + " "};
 
+  std::size_t loads = 0;
+  std::size_t parses = 0;
   const std::vector<std::function<double()>> sides = {
-      [&] { return load_us(text); },
-      [&] { return stats_us(paths); },
-      [&] { return rapidjson_us(text); },
+      [&] { return load_us(texts[loads++ % 2]); },
+      [&] { return rapidjson_us(texts[parses++ % 2]); },
   };
   bench::interleaved(50, sides);  // warm up
   const auto times = bench::interleaved(rounds, sides);
-  const auto own = bench::differences(times[0], times[1]);
 
-  std::printf("request: %zu bytes, %zu paths checked for existence, rounds: %zu\n", text.size(), paths.size(), rounds);
-  bench::print("load (with its existence checks)", bench::spread(times[0]), "us");
-  bench::print("one stat per path", bench::spread(times[1]), "us");
-  bench::print("load without the checks (paired difference)", bench::spread(own), "us");
-  bench::print("RapidJSON DOM parse", bench::spread(times[2]), "us");
-  bench::print("paired difference (load - checks - RapidJSON)", bench::spread(bench::differences(own, times[2])),
-               "us");
-  bench::print("paired ratio (load - checks) : RapidJSON", bench::spread(bench::ratios(own, times[2])), "");
-  std::printf("%-44s %10.3f     (median : median)\n", "ratio (load - checks) : RapidJSON",
-              bench::spread(own).median / bench::spread(times[2]).median);
+  std::printf("request: %zu bytes, rounds: %zu\n", text.size(), rounds);
+  bench::print("load (existence checks answered at once)", bench::spread(times[0]), "us");
+  bench::print("RapidJSON DOM parse", bench::spread(times[1]), "us");
+  bench::print("paired difference (load - RapidJSON)", bench::spread(bench::differences(times[0], times[1])), "us");
+  bench::print("paired ratio (load / RapidJSON)", bench::spread(bench::ratios(times[0], times[1])), "");
+  std::printf("%-44s %10.3f     (median : median)\n", "ratio load : RapidJSON",
+              bench::spread(times[0]).median / bench::spread(times[1]).median);
   return 0;
 }

@@ -29,14 +29,16 @@ bool is_directory(const std::string& path) {
   return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A list of paths for membership tests. A few questions search the list in
-// place; once they have cost about as much as sorting would, a sorted index
-// of views answers the rest. The list must not change while the set is asked.
+// A list of paths for membership tests. A short list, or a few questions,
+// search the list in place (paths of other lengths are told apart at once);
+// once the questions have cost about as much as sorting would, a sorted
+// index of views answers the rest. The list must not change while the set
+// is asked.
 class PathSet {
  public:
   explicit PathSet(const std::vector<std::string>& paths) : paths_(paths) {}
   bool contains(std::string_view path) const {
-    if (sorted_.empty() && ++searched_ * 4 > paths_.size()) {
+    if (paths_.size() > kShort && sorted_.empty() && ++searched_ * 4 > paths_.size()) {
       sorted_.assign(paths_.begin(), paths_.end());
       std::sort(sorted_.begin(), sorted_.end());
     }
@@ -45,6 +47,7 @@ class PathSet {
   }
 
  private:
+  static constexpr std::size_t kShort = 32;
   const std::vector<std::string>& paths_;
   mutable std::size_t searched_ = 0;
   mutable std::vector<std::string_view> sorted_;

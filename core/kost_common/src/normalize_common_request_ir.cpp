@@ -158,13 +158,13 @@ support::Result<void, KostError> check_backend_sections(const CommonRequestIR& i
       join(unrelated) + ". Only one backend section is allowed; remove the unused section(s)."));
 }
 
-support::Result<void, KostError> apply_process(const CommonRequestIR& ir, bool require_command,
-                                               ExecutionRequest& request) {
+// Moves the process's texts into the request; the section is not read again.
+support::Result<void, KostError> apply_process(CommonRequestIR& ir, bool require_command, ExecutionRequest& request) {
   if (!ir.process) {
     if (require_command) return std::unexpected(refused("'process' section is required"));
     return {};
   }
-  const wire::Process& process = *ir.process;
+  wire::Process& process = *ir.process;
   if (!process.commandLine) {
     if (require_command) return std::unexpected(refused("Missing required field: process.commandLine"));
   } else if (process.commandLine->empty()) {
@@ -172,10 +172,10 @@ support::Result<void, KostError> apply_process(const CommonRequestIR& ir, bool r
   } else if (process.commandLine->find('\0') != std::string::npos) {
     return std::unexpected(refused("process.commandLine must not contain null bytes"));
   } else {
-    request.script = *process.commandLine;
+    request.script = std::move(*process.commandLine);
   }
-  request.working_directory = process.cwd.value_or("");
-  request.env = process.env;
+  if (process.cwd) request.working_directory = std::move(*process.cwd);
+  request.env = std::move(process.env);
   request.timeout_ms = process.timeout.value_or(0);
   request.inherit_default_env = process.inheritDefaultEnv.value_or(false);
   return {};
@@ -408,9 +408,10 @@ support::Result<ExecutionRequest, KostError> normalize_common_request_ir(CommonR
   }
 
   if (ir.filesystem) {
-    if (ir.filesystem->readwritePaths) policy.readwrite_paths = *ir.filesystem->readwritePaths;
-    if (ir.filesystem->readonlyPaths) policy.readonly_paths = *ir.filesystem->readonlyPaths;
-    if (ir.filesystem->deniedPaths) policy.denied_paths = *ir.filesystem->deniedPaths;
+    // The lists move over: the request's own copy of the section is not read again.
+    if (ir.filesystem->readwritePaths) policy.readwrite_paths = std::move(*ir.filesystem->readwritePaths);
+    if (ir.filesystem->readonlyPaths) policy.readonly_paths = std::move(*ir.filesystem->readonlyPaths);
+    if (ir.filesystem->deniedPaths) policy.denied_paths = std::move(*ir.filesystem->deniedPaths);
   }
   for (const auto* list : {&policy.readonly_paths, &policy.readwrite_paths, &policy.enumerate_paths,
                            &policy.denied_paths}) {

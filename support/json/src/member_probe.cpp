@@ -1,10 +1,47 @@
 #include "support/json/member_probe.hpp"
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
 #include "support/json/messages.hpp"
 
 namespace support::json {
 
 namespace {
+
+// Loading probes one text several times (version, phase, containment), each
+// probe skipping the same members of the root object. The first probe notes
+// where each skipped value ends; the next ones of the same text (compared byte
+// for byte) move straight there. Only values that were skipped without error
+// are noted, so every failure is still found and placed by the reader. The
+// notes, and a copy of the text, stay with the thread until it probes another
+// text.
+class SkipMemo {
+ public:
+  // Prepares for probing `text`, keeping the notes when it is the last text.
+  void start(std::string_view text) {
+    if (text == text_) return;
+    text_.assign(text);
+    ends_.clear();
+  }
+  ReadResult<void> skip_value(Reader& reader) {
+    const std::size_t start = reader.offset();
+    if (auto known = ends_.find(start); known != ends_.end()) {
+      reader.resume_at(known->second);
+      return {};
+    }
+    auto skipped = reader.skip_value();
+    if (skipped) ends_.emplace(start, reader.offset());
+    return skipped;
+  }
+
+ private:
+  std::string text_;
+  std::unordered_map<std::size_t, std::size_t> ends_;
+};
+
+thread_local SkipMemo skip_memo;
 
 ReadResult<void> probe_object(Reader& reader, const MemberProbe& probe, std::optional<std::string>& found) {
   bool first = true;
@@ -14,7 +51,7 @@ ReadResult<void> probe_object(Reader& reader, const MemberProbe& probe, std::opt
     if (!*key) break;
     if (**key != probe.key) {
       if (auto colon = reader.parse_object_colon(); !colon) return colon;
-      if (auto skipped = reader.skip_value(); !skipped) return skipped;
+      if (auto skipped = skip_memo.skip_value(reader); !skipped) return skipped;
       continue;
     }
     if (found) return std::unexpected(duplicate_field(probe.key));
@@ -46,6 +83,7 @@ ReadResult<void> probe_array(Reader& reader, const MemberProbe& probe, std::opti
 }  // namespace
 
 ReadResult<std::optional<std::string>> probe_string_member(std::string_view text, const MemberProbe& probe) {
+  skip_memo.start(text);
   Reader reader(text);
   auto kind = reader.begin_compound("struct " + std::string(probe.record_name));
   if (!kind) return std::unexpected(std::move(kind.error()));

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The bytes a JSON string can hold as they are: all but the quotation mark,
 // the reverse solidus and the control characters below 0x20. Reading and
@@ -20,32 +25,17 @@ inline constexpr std::array<bool, 256> kEndsPlainRun = [] {
   return table;
 }();
 
-// Sixteen bytes at once where the compiler has vector types (GCC and Clang
-// on every target we build for); otherwise the eight-byte form below.
-#if defined(__GNUC__) || defined(__clang__)
-inline bool chunk16_ends_plain_run(const char* at) {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  Bytes bytes;
-  std::memcpy(&bytes, at, sizeof bytes);
-  const auto ends = (bytes < 0x20) | (bytes == '"') | (bytes == '\\');
-  std::uint64_t halves[2];
-  std::memcpy(halves, &ends, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-#else
-inline bool chunk8_ends_plain_run(const char* at);
-inline bool chunk16_ends_plain_run(const char* at) { return chunk8_ends_plain_run(at) || chunk8_ends_plain_run(at + 8); }
-#endif
-
-// Eight bytes in one word: a byte below 0x20 has its top three bits clear.
-inline bool chunk8_ends_plain_run(const char* at) {
+// For eight bytes in one word, a mask with the top bit set in each byte that
+// ends a run: a byte with its top three bits clear (below 0x20), '"' or
+// '\\'. Above the first such byte the mask may hold false marks (a borrow
+// runs on), so only its lowest mark is used.
+inline std::uint64_t run_end_marks(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  return has_zero_byte(word & (kOnes * 0xE0)) || has_zero_byte(word ^ (kOnes * '"')) ||
-         has_zero_byte(word ^ (kOnes * '\\'));
+  const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return zero_bytes(word & (kOnes * 0xE0)) | zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
 }
 
 // The first byte from `from` on that ends a run, or `size`.
@@ -54,21 +44,35 @@ inline std::size_t scan_bytes(const char* data, std::size_t from, std::size_t si
   return from;
 }
 
-// The length of the plain run at the start of the text. Chunks find where
-// the run ends; the bytes of that chunk are then looked at one by one.
+// The length of the plain run at the start of the text: sixteen bytes at a
+// time where SSE2 is there (every x86-64), then eight at a time.
 inline std::size_t plain_run_length(std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
-  if (size < 8) return scan_bytes(data, 0, size);
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
   for (; size - i >= 16; i += 16) {
-    if (chunk16_ends_plain_run(data + i)) return scan_bytes(data, i, size);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    // Unsigned bytes up to 0x1F are those the minimum leaves unchanged.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
+    const __m128i ends =
+        _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    if (const int marks = _mm_movemask_epi8(ends); marks != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(marks)));
+    }
   }
+#endif
   for (; size - i >= 8; i += 8) {
-    if (chunk8_ends_plain_run(data + i)) return scan_bytes(data, i, size);
+    if (const std::uint64_t marks = run_end_marks(data + i); marks != 0) {
+      // The lowest mark is the first byte in memory order on little-endian
+      // machines; elsewhere the bytes are looked at one by one.
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(marks) / 8;
+      return scan_bytes(data, i, size);
+    }
   }
-  // Fewer than eight bytes are left: the last eight overlap plain ones.
-  if (i == size || !chunk8_ends_plain_run(data + size - 8)) return size;
   return scan_bytes(data, i, size);
 }
 

@@ -42,6 +42,9 @@ class Reader {
 
   // --- position and errors -------------------------------------------------
   std::size_t offset() const { return index_; }
+  // Moves on to `offset`, where a value skipped earlier in the same text
+  // ended; the caller vouches for that.
+  void resume_at(std::size_t offset) { index_ = offset; }
   Error error(ErrorCode code) const;
   Error peek_error(ErrorCode code) const;
   Error fix_position(Error err) const;
