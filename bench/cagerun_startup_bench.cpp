@@ -4,13 +4,16 @@
 // installed, against `bwrap --ro-bind / / --dev /dev --proc /proc
 // --unshare-pid sh -c true`. The three run in rotating order, so each round
 // sees one machine state; the added times are the paired differences to the
-// bare spawn of the same round.
+// bare spawn of the same round. Wall time is what a user waits; the processor
+// time the command and its children used (from wait4) is printed beside it,
+// as it hardly depends on how busy the machine is.
 //
 // usage: cagerun_startup_bench [rounds] [cagerun]
 //   (defaults: 400 rounds, the cagerun of this build tree)
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +31,14 @@ namespace {
 
 using Command = std::vector<std::string>;
 
-double spawn_and_wait_ms(const Command& command) {
+struct Times {
+  double wall_ms = 0;
+  double cpu_ms = 0;
+};
+
+double milliseconds(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+
+Times spawn_and_wait(const Command& command) {
   std::vector<char*> argv;
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -43,7 +53,8 @@ double spawn_and_wait_ms(const Command& command) {
     std::exit(1);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
   const auto end = bench::Clock::now();
   posix_spawn_file_actions_destroy(&actions);
@@ -51,7 +62,7 @@ double spawn_and_wait_ms(const Command& command) {
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
     std::exit(1);
   }
-  return bench::milliseconds(start, end);
+  return Times{bench::milliseconds(start, end), milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
 }
 
 // bubblewrap's absolute path, or empty when it is not installed or cannot
@@ -84,27 +95,49 @@ int main(int argc, char** argv) {
         {bwrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-pid", "sh", "-c", "true"});
   }
 
+  std::vector<Times> last(commands.size());
   std::vector<std::function<double()>> sides;
-  for (const Command& command : commands) sides.emplace_back([&command] { return spawn_and_wait_ms(command); });
+  for (std::size_t k = 0; k < commands.size(); ++k) {
+    sides.emplace_back([&, k] {
+      last[k] = spawn_and_wait(commands[k]);
+      return last[k].wall_ms;
+    });
+  }
+  // Each side's processor times, in round order, kept beside the wall times.
+  std::vector<std::vector<double>> cpu(commands.size());
+  std::vector<std::function<double()>> recorded;
+  for (std::size_t k = 0; k < commands.size(); ++k) {
+    recorded.emplace_back([&, k] {
+      const double wall = sides[k]();
+      cpu[k].push_back(last[k].cpu_ms);
+      return wall;
+    });
+  }
   bench::interleaved(10, sides);  // warm the caches
-  const auto times = bench::interleaved(static_cast<std::size_t>(rounds), sides);
+  const auto times = bench::interleaved(static_cast<std::size_t>(rounds), recorded);
   std::remove(request.c_str());
   rmdir(dir);
 
   const auto cagerun_added = bench::differences(times[1], times[0]);
+  const auto cagerun_cpu_added = bench::differences(cpu[1], cpu[0]);
   std::printf("rounds: %d\n", rounds);
   bench::print("sh -c true", bench::spread(times[0]), "ms");
   bench::print("cagerun (command true)", bench::spread(times[1]), "ms");
   bench::print("cagerun added (paired difference)", bench::spread(cagerun_added), "ms");
+  bench::print("  processor time added", bench::spread(cagerun_cpu_added), "ms");
   if (bwrap.empty()) {
     std::printf("bwrap: not installed or not usable here, column skipped\n");
     return 0;
   }
   const auto bwrap_added = bench::differences(times[2], times[0]);
+  const auto bwrap_cpu_added = bench::differences(cpu[2], cpu[0]);
   bench::print("bwrap (sh -c true)", bench::spread(times[2]), "ms");
   bench::print("bwrap added (paired difference)", bench::spread(bwrap_added), "ms");
+  bench::print("  processor time added", bench::spread(bwrap_cpu_added), "ms");
   const double ratio = bench::spread(cagerun_added).median / bench::spread(bwrap_added).median;
   std::printf("%-44s %10.3f     (median added / median added)\n", "ratio cagerun added : bwrap added", ratio);
   bench::print("  per-round ratio", bench::spread(bench::ratios(cagerun_added, bwrap_added)), "");
+  std::printf("%-44s %10.3f\n", "  processor time ratio",
+              bench::spread(cagerun_cpu_added).median / bench::spread(bwrap_cpu_added).median);
   return 0;
 }

@@ -1,11 +1,10 @@
 #include "kost_common/policy_identity.hpp"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <cstdint>
 
 #include "kost_common/model_json.hpp"
+#include "kost_common/sha256.hpp"
 #include "support/json/writer.hpp"
 
 namespace kost_common::policy_identity {
@@ -73,16 +72,14 @@ std::string canonical_json(const Value& value) {
 }
 
 std::string hash_canonical_json(std::string_view canonical) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_Digest(canonical.data(), canonical.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  const auto digest = sha256::digest(canonical);
 
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "sha256:";
-  out.reserve(7 + 2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0x0F];
+  out.reserve(7 + 2 * digest.size());
+  for (const unsigned char byte : digest) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
   }
   return out;
 }
