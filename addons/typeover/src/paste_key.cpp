@@ -57,8 +57,8 @@ bool pressCommand(platform::Events& events, platform::CGKeyCode keyCode) {
   auto down = events.createKeyboardEvent(from, keyCode, true);
   auto up = events.createKeyboardEvent(from, keyCode, false);
   if (!down || !up) return false;
-  down->flags = platform::kCGEventFlagMaskCommand;
-  up->flags = platform::kCGEventFlagMaskCommand;
+  down->setFlags(platform::kCGEventFlagMaskCommand);
+  up->setFlags(platform::kCGEventFlagMaskCommand);
   events.post(platform::kCGSessionEventTap, *down);
   events.post(platform::kCGSessionEventTap, *up);
   return true;

@@ -84,6 +84,18 @@ inline napi_value makeBoolean(napi_env env, bool b) {
   return v;
 }
 
+inline napi_value makeNull(napi_env env) {
+  napi_value v;
+  napi_get_null(env, &v);
+  return v;
+}
+
+inline napi_value makeBigInt(napi_env env, std::int64_t i) {
+  napi_value v;
+  napi_create_bigint_int64(env, i, &v);
+  return v;
+}
+
 inline napi_value undefined(napi_env env) {
   napi_value v;
   napi_get_undefined(env, &v);
