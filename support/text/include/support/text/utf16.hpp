@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace support::text {
+
+// UTF-16 code units of a UTF-8 text; ill-formed bytes become U+FFFD.
+std::u16string utf16_from_utf8(std::string_view text);
+
+// UTF-8 of UTF-16 code units; a lone surrogate becomes U+FFFD.
+std::string utf8_from_utf16(std::u16string_view text);
+
+// Locale-independent Unicode lowercasing (full case mapping); nothing when the
+// case mapping fails.
+std::optional<std::u16string> lowercase_utf16(std::u16string_view text);
+
+}  // namespace support::text
