@@ -196,7 +196,9 @@ napi_value eventMonitors(napi_env env, napi_callback_info) {
     napi_value o;
     napi_create_object(env, &o);
     js::set(env, o, "local", js::makeBoolean(env, list[i].local));
-    js::set(env, o, "mask", js::makeBigInt(env, static_cast<std::int64_t>(list[i].mask)));
+    napi_value mask;
+    napi_create_bigint_uint64(env, list[i].mask, &mask);
+    js::set(env, o, "mask", mask);
     napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
   }
   return out;
