@@ -7,15 +7,9 @@
 
 namespace deskpilot {
 
-using support::json::Object;
 using support::json::Value;
 
 namespace {
-
-const Value& ok() {
-  static const Value v = Object{{"outcome", "ok"}};
-  return v;
-}
 
 // Where the events of a record go.
 struct Route {
@@ -47,7 +41,7 @@ Routing routeOf(const InputDesk& desk, const InputEvent& record) {
   auto application = keyboardDestination(desk.services.workspace, record);
   if (!application) {
     // A release for a process that is gone has nothing left to release.
-    if (release) return Routing{std::nullopt, ok()};
+    if (release) return Routing{std::nullopt, okResult()};
     return failedRouting(kInputProcessChanged);
   }
   Route route{record.pid, std::nullopt, false};
@@ -132,7 +126,7 @@ Value post(const InputDesk& desk, const InputEvent& record) {
       postToProcess(desk, route, *route.pid, event);
     }
   }
-  return ok();
+  return okResult();
 }
 
 }  // namespace deskpilot

@@ -47,6 +47,10 @@ struct WatchScene : InputScene {
     sim.advanceClock(seconds);
     sim.pumpMainQueue();
   }
+  // Not watching, with no monitor and no poll left installed.
+  bool unwatched() {
+    return observer() == kNoObserver && sim.eventMonitors().monitors().empty() && sim.mainRunLoop().timers().empty();
+  }
 };
 
 TEST(AgentInput, TheFirstMainThreadReadStartsTheWatch) {
@@ -178,9 +182,7 @@ TEST(AgentInput, TheWatchEndsSixHundredSecondsAfterTheLastMainThreadRead) {
   s.advance(299.95);
   EXPECT_NE(s.observer(), kNoObserver);
   s.advance(0.2);
-  EXPECT_EQ(s.observer(), kNoObserver);
-  EXPECT_TRUE(s.sim.eventMonitors().monitors().empty());
-  EXPECT_TRUE(s.sim.mainRunLoop().timers().empty());
+  EXPECT_TRUE(s.unwatched());
   // Off the main thread a read does not start it again.
   EXPECT_NE(s.inputStateFromWorker().find(R"("observer":null)"), std::string::npos);
   EXPECT_TRUE(s.sim.eventMonitors().monitors().empty());
@@ -192,15 +194,12 @@ TEST(AgentInput, TheWatchEndsSixHundredSecondsAfterTheLastMainThreadRead) {
 TEST(AgentInput, StartingAndStoppingHappenOnTheMainThreadOnly) {
   WatchScene s;
   std::thread([&] { s.agents->refresh(); }).join();
-  EXPECT_EQ(s.observer(), kNoObserver);
-  EXPECT_TRUE(s.sim.eventMonitors().monitors().empty());
+  EXPECT_TRUE(s.unwatched());
   s.inputStateText();
   std::thread([&] { s.agents->unwatch(); }).join();
   EXPECT_EQ(s.observer(), kFreshObserver);
   s.agents->unwatch();
-  EXPECT_EQ(s.observer(), kNoObserver);
-  EXPECT_TRUE(s.sim.eventMonitors().monitors().empty());
-  EXPECT_TRUE(s.sim.mainRunLoop().timers().empty());
+  EXPECT_TRUE(s.unwatched());
 }
 
 TEST(AgentInput, WithoutTrustThereIsNoWatch) {
@@ -211,8 +210,7 @@ TEST(AgentInput, WithoutTrustThereIsNoWatch) {
   s.sim.addApplication({.pid = 700, .active = true});
   EXPECT_EQ(s.inputStateText(),
             R"({"secondsSinceInput":1000,"secureInput":true,"observer":null,"foregroundPid":700})");
-  EXPECT_TRUE(s.sim.eventMonitors().monitors().empty());
-  EXPECT_TRUE(s.sim.mainRunLoop().timers().empty());
+  EXPECT_TRUE(s.unwatched());
 }
 
 TEST(AgentInput, AMonitorThatCannotBeInstalledLeavesTheWatchOff) {
@@ -220,9 +218,7 @@ TEST(AgentInput, AMonitorThatCannotBeInstalledLeavesTheWatchOff) {
     WatchScene s;
     s.sim.eventMonitors().setInstallationFails(local, true);
     s.inputStateText();
-    EXPECT_EQ(s.observer(), kNoObserver);
-    EXPECT_TRUE(s.sim.eventMonitors().monitors().empty());
-    EXPECT_TRUE(s.sim.mainRunLoop().timers().empty());
+    EXPECT_TRUE(s.unwatched());
   }
 }
 

@@ -39,6 +39,14 @@ const Library* libraries() {
 
 constexpr std::size_t kLibraryCount = 2;
 
+void markMissing(std::set<std::string>& missing, const std::string& name, bool available) {
+  if (available) {
+    missing.erase(name);
+  } else {
+    missing.insert(name);
+  }
+}
+
 }  // namespace
 
 void SimDynamicLoader::reset() {
@@ -50,20 +58,12 @@ void SimDynamicLoader::reset() {
 
 void SimDynamicLoader::setLibraryAvailable(const std::string& path, bool available) {
   std::scoped_lock lock(mutex_);
-  if (available) {
-    missingLibraries_.erase(path);
-  } else {
-    missingLibraries_.insert(path);
-  }
+  markMissing(missingLibraries_, path, available);
 }
 
 void SimDynamicLoader::setSymbolAvailable(const std::string& name, bool available) {
   std::scoped_lock lock(mutex_);
-  if (available) {
-    missingSymbols_.erase(name);
-  } else {
-    missingSymbols_.insert(name);
-  }
+  markMissing(missingSymbols_, name, available);
 }
 
 std::vector<SymbolLookup> SimDynamicLoader::lookups() const {

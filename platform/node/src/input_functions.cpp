@@ -30,8 +30,7 @@ std::optional<std::int64_t> wholeNumber(napi_env env, napi_value v) {
 std::string utf8(std::u16string_view text) { return platform::sim::utf8FromUtf16(text); }
 
 napi_value point(napi_env env, Point p) {
-  napi_value o;
-  napi_create_object(env, &o);
+  napi_value o = js::makeObject(env);
   js::set(env, o, "x", js::makeNumber(env, p.x));
   js::set(env, o, "y", js::makeNumber(env, p.y));
   return o;
@@ -53,8 +52,7 @@ const char* routeName(platform::sim::PostRoute route) {
 // integer field as a BigInt under its number.
 napi_value postedEvent(napi_env env, const platform::sim::PostedEvent& p) {
   const auto& e = p.event;
-  napi_value o;
-  napi_create_object(env, &o);
+  napi_value o = js::makeObject(env);
   js::set(env, o, "route", js::makeString(env, routeName(p.route)));
   js::set(env, o, "tap", js::makeNumber(env, p.tap));
   js::set(env, o, "pid", js::makeNumber(env, p.pid));
@@ -67,8 +65,7 @@ napi_value postedEvent(napi_env env, const platform::sim::PostedEvent& p) {
   js::set(env, o, "windowLocation", e.windowLocation ? point(env, *e.windowLocation) : js::makeNull(env));
   js::set(env, o, "text", js::makeString(env, utf8(e.unicodeString)));
   js::set(env, o, "timestamp", js::makeNumber(env, static_cast<double>(e.timestamp) / 1e9));
-  napi_value fields;
-  napi_create_object(env, &fields);
+  napi_value fields = js::makeObject(env);
   for (const auto& [field, value] : e.fields) js::set(env, fields, std::to_string(field).c_str(), js::makeBigInt(env, value));
   js::set(env, o, "fields", fields);
   js::set(env, o, "mainThread", js::makeBoolean(env, p.mainThread));
@@ -76,11 +73,8 @@ napi_value postedEvent(napi_env env, const platform::sim::PostedEvent& p) {
 }
 
 napi_value postedEvents(napi_env env, napi_callback_info) {
-  auto list = desktop().events().posted();
-  napi_value out;
-  napi_create_array_with_length(env, list.size(), &out);
-  for (std::size_t i = 0; i < list.size(); ++i) napi_set_element(env, out, static_cast<std::uint32_t>(i), postedEvent(env, list[i]));
-  return out;
+  return js::arrayOf(env, desktop().events().posted(),
+                     [&](const platform::sim::PostedEvent& p) { return postedEvent(env, p); });
 }
 
 napi_value clearPostedEvents(napi_env env, napi_callback_info) {
@@ -189,33 +183,23 @@ napi_value setMonitorInstallationFails(napi_env env, napi_callback_info info) {
 }
 
 napi_value eventMonitors(napi_env env, napi_callback_info) {
-  auto list = desktop().eventMonitors().monitors();
-  napi_value out;
-  napi_create_array_with_length(env, list.size(), &out);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    napi_value o;
-    napi_create_object(env, &o);
-    js::set(env, o, "local", js::makeBoolean(env, list[i].local));
+  return js::arrayOf(env, desktop().eventMonitors().monitors(), [&](const platform::sim::MonitorInfo& m) {
+    napi_value o = js::makeObject(env);
+    js::set(env, o, "local", js::makeBoolean(env, m.local));
     napi_value mask;
-    napi_create_bigint_uint64(env, list[i].mask, &mask);
+    napi_create_bigint_uint64(env, m.mask, &mask);
     js::set(env, o, "mask", mask);
-    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
-  }
-  return out;
+    return o;
+  });
 }
 
 napi_value runLoopTimers(napi_env env, napi_callback_info) {
-  auto list = desktop().mainRunLoop().timers();
-  napi_value out;
-  napi_create_array_with_length(env, list.size(), &out);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    napi_value o;
-    napi_create_object(env, &o);
-    js::set(env, o, "interval", js::makeNumber(env, list[i].interval));
-    js::set(env, o, "fired", js::makeNumber(env, static_cast<double>(list[i].fired)));
-    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
-  }
-  return out;
+  return js::arrayOf(env, desktop().mainRunLoop().timers(), [&](const platform::sim::TimerInfo& t) {
+    napi_value o = js::makeObject(env);
+    js::set(env, o, "interval", js::makeNumber(env, t.interval));
+    js::set(env, o, "fired", js::makeNumber(env, static_cast<double>(t.fired)));
+    return o;
+  });
 }
 
 napi_value setLibraryAvailable(napi_env env, napi_callback_info info) {
@@ -237,18 +221,13 @@ napi_value setSymbolAvailable(napi_env env, napi_callback_info info) {
 }
 
 napi_value symbolLookups(napi_env env, napi_callback_info) {
-  auto list = desktop().dynamicLoader().lookups();
-  napi_value out;
-  napi_create_array_with_length(env, list.size(), &out);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    napi_value o;
-    napi_create_object(env, &o);
-    js::set(env, o, "function", js::makeString(env, list[i].function));
-    js::set(env, o, "name", js::makeString(env, list[i].name));
-    js::set(env, o, "found", js::makeBoolean(env, list[i].found));
-    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
-  }
-  return out;
+  return js::arrayOf(env, desktop().dynamicLoader().lookups(), [&](const platform::sim::SymbolLookup& l) {
+    napi_value o = js::makeObject(env);
+    js::set(env, o, "function", js::makeString(env, l.function));
+    js::set(env, o, "name", js::makeString(env, l.name));
+    js::set(env, o, "found", js::makeBoolean(env, l.found));
+    return o;
+  });
 }
 
 napi_value setDirectory(napi_env env, napi_callback_info info) {

@@ -106,6 +106,23 @@ inline void set(napi_env env, napi_value object, const char* name, napi_value va
   napi_set_named_property(env, object, name, value);
 }
 
+inline napi_value makeObject(napi_env env) {
+  napi_value o;
+  napi_create_object(env, &o);
+  return o;
+}
+
+// A JavaScript array of the items, each made by `make(item)`.
+template <class T, class Make>
+napi_value arrayOf(napi_env env, const std::vector<T>& items, Make make) {
+  napi_value out;
+  napi_create_array_with_length(env, items.size(), &out);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    napi_set_element(env, out, static_cast<std::uint32_t>(i), make(items[i]));
+  }
+  return out;
+}
+
 // Up to `n` arguments; missing ones are undefined.
 inline std::vector<napi_value> arguments(napi_env env, napi_callback_info info, std::size_t n) {
   std::vector<napi_value> args(n);
