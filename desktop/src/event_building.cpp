@@ -1,6 +1,6 @@
 #include "deskpilot/event_building.hpp"
 
-#include "support/text/utf16.hpp"
+#include "support/text/utf8.hpp"
 
 namespace deskpilot {
 
@@ -76,7 +76,8 @@ std::optional<platform::Event> scrollEvent(platform::Events& events, const Input
 
 std::optional<std::vector<platform::Event>> textEvents(platform::Events& events, const InputEvent& record,
                                                        const platform::EventSource& source) {
-  std::u16string units = support::text::utf16_from_utf8(record.text.value_or(""));
+  // Request texts are repaired to UTF-8 when they are decoded.
+  std::u16string units = support::text::utf16_from_utf8(record.text.value_or("")).value_or(u"");
   if (units.empty() || units.size() > kMaxTextUnits) return std::nullopt;
   std::vector<platform::Event> out;
   // Key code 0 carries the text; the record's flags do not apply to text.

@@ -66,9 +66,9 @@ Desktop::Desktop()
       eventMonitors_(*this),
       mainRunLoop_([this] { return systemUptime(); },
                    [this](double deadline, std::function<void()> task) { mainAt(deadline, std::move(task)); }),
-      services_{*this,       *this,           *this,   *this,          *this,        *this,
-                pasteboard_, keyboardLayouts_, events_, eventMonitors_, mainRunLoop_, dynamicLoader_,
-                fileManager_} {
+      services_{*this,       *this,           *this,   *this,        *this,          *this,
+                pasteboard_, keyboardLayouts_, events_, application_, eventMonitors_, mainRunLoop_,
+                dynamicLoader_, fileManager_} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
   events_.setStreamListener(
@@ -102,6 +102,7 @@ void Desktop::reset() {
   pasteboard_.reset();
   keyboardLayouts_.reset();
   events_.reset();
+  application_.reset();
   eventMonitors_.reset();
   dynamicLoader_.reset();
   fileManager_.reset();

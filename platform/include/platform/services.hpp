@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/accessibility.hpp"
+#include "platform/application.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/displays.hpp"
 #include "platform/dynamic_loader.hpp"
@@ -29,6 +30,7 @@ struct Services {
   Pasteboard& pasteboard;  // the general pasteboard
   TextInputSources& textInputSources;
   Events& events;
+  Application& application;  // NSApp
   EventMonitors& eventMonitors;
   MainRunLoop& mainRunLoop;
   DynamicLoader& dynamicLoader;

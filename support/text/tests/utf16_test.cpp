@@ -5,10 +5,8 @@
 namespace support::text {
 namespace {
 
-TEST(Utf16, ConvertsBothWaysAndReplacesWhatIsIllFormed) {
-  EXPECT_EQ(utf16_from_utf8(""), u"");
-  EXPECT_EQ(utf16_from_utf8("h\xc3\xa9\xf0\x9f\x98\x80"), u"h\u00e9\U0001F600");
-  EXPECT_EQ(utf16_from_utf8("a\xff" "b"), u"a\uFFFDb");
+TEST(Utf16, ToUtf8ReplacesALoneSurrogate) {
+  EXPECT_EQ(utf8_from_utf16(u""), "");
   EXPECT_EQ(utf8_from_utf16(u"h\u00e9\U0001F600"), "h\xc3\xa9\xf0\x9f\x98\x80");
   EXPECT_EQ(utf8_from_utf16(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xef\xbf\xbd" "b");
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/services.hpp"
+#include "platform/sim/application.hpp"
 #include "platform/sim/dynamic_loader.hpp"
 #include "platform/sim/event_monitors.hpp"
 #include "platform/sim/event_recorder.hpp"
@@ -187,6 +188,9 @@ class Desktop final : public Accessibility,
   // user's event says it is sent here), the global ones otherwise.
   EventRecorder& events() { return events_; }
 
+  // --- the shared application object and its Services provider ---------------
+  SimApplication& application() { return application_; }
+
   // --- event monitors, run-loop timers, run-time symbols, files ----------------
   SimEventMonitors& eventMonitors() { return eventMonitors_; }
   SimMainRunLoop& mainRunLoop() { return mainRunLoop_; }
@@ -283,6 +287,7 @@ class Desktop final : public Accessibility,
   SimPasteboard pasteboard_;
   SimKeyboardLayouts keyboardLayouts_;
   EventRecorder events_;
+  SimApplication application_;
   SimEventMonitors eventMonitors_;
   SimMainRunLoop mainRunLoop_;
   SimDynamicLoader dynamicLoader_;

@@ -4,10 +4,8 @@
 #include <string>
 #include <string_view>
 
+// UTF-8 to UTF-16 is utf16_from_utf8 in utf8.hpp.
 namespace support::text {
-
-// UTF-16 code units of a UTF-8 text; ill-formed bytes become U+FFFD.
-std::u16string utf16_from_utf8(std::string_view text);
 
 // UTF-8 of UTF-16 code units; a lone surrogate becomes U+FFFD.
 std::string utf8_from_utf16(std::u16string_view text);
