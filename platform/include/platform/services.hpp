@@ -8,6 +8,7 @@
 #include "platform/events.hpp"
 #include "platform/pasteboard.hpp"
 #include "platform/process_info.hpp"
+#include "platform/screens.hpp"
 #include "platform/text_input_sources.hpp"
 #include "platform/window_server.hpp"
 #include "platform/workspace.hpp"
@@ -25,6 +26,7 @@ struct Services {
   Pasteboard& pasteboard;  // the general pasteboard
   TextInputSources& textInputSources;
   Events& events;
+  Screens& screens;
 };
 
 // The process-wide services, shared by every module loaded into the process.
