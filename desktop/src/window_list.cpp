@@ -22,6 +22,8 @@ std::optional<std::int64_t> integerOf(const CFValue* v) {
 
 }  // namespace
 
+std::string serverWindowId(std::uint32_t number) { return "w" + std::to_string(number); }
+
 std::optional<OnScreenWindow> normalWindow(const CursorWindows& cursors, const CFValue& entry) {
   auto layer = integerOf(entry.find(platform::kCGWindowLayer));
   if (!layer || *layer != 0) return std::nullopt;
