@@ -51,6 +51,15 @@ char* dp_preview_frame(const char* token, int32_t last, uint8_t** image, intptr_
 /* How many preview streams the user stopped through the system. */
 uint32_t dp_preview_revocation_count(void);
 
+/* Moves, resizes or tiles a window of an observation ("move_window",
+ * "resize_window", "tile_window") and answers the result envelope, with the
+ * bounds the application took. Call it off the main thread while the main
+ * thread serves its queue: tiling looks up the window's screen there. */
+char* dp_window_action(const char* request, uint64_t requestId);
+/* Brings a window of an observation to the front; answers the result
+ * envelope after at most about 2 s. */
+char* dp_activate(const char* request, uint64_t requestId);
+
 #ifdef __cplusplus
 }
 #endif
