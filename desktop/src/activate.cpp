@@ -94,11 +94,9 @@ class Activation {
     // A window known only through accessibility: its application owns the
     // frontmost window, whose bounds are the focused window's frame.
     if (!target_.starts_with("ax") || !window_ || front.pid != pid_) return false;
-    static const std::vector<std::string> kNames{"AXPosition", "AXSize"};
-    auto values = reader_.readAttributes(*window_, kNames, std::nullopt);
+    auto frameNow = reader_.readFrame(*window_, std::nullopt);
     auto focused = ax_.copyAttributeValue(app_, "AXFocusedWindow");
-    if (!values || !focused || !focused->isElement() || !(focused->element() == *window_)) return false;
-    auto frameNow = frame((*values)[0], (*values)[1]);
+    if (!focused || !focused->isElement() || !(focused->element() == *window_)) return false;
     return frameNow && near(front.bounds, *frameNow);
   }
 

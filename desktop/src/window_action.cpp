@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
+#include <tuple>
+#include <utility>
 
 #include "deskpilot/ax_reader.hpp"
 #include "deskpilot/decode.hpp"
@@ -21,13 +22,6 @@ namespace {
 
 // Every accessibility call on the window waits at most this long.
 constexpr float kWindowTimeout = 1.0f;
-
-std::optional<Rect> readFrame(const AXReader& reader, const Element& window) {
-  static const std::vector<std::string> kNames{"AXPosition", "AXSize"};
-  auto values = reader.readAttributes(window, kNames, std::nullopt);
-  if (!values) return std::nullopt;
-  return frame((*values)[0], (*values)[1]);
-}
 
 bool finite(const std::optional<double>& v) { return v && std::isfinite(*v); }
 
@@ -84,7 +78,7 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   (void)ax.setMessagingTimeout(window, kWindowTimeout);
 
   AXReader reader(ax, clock);
-  auto current = readFrame(reader, window);
+  auto current = reader.readFrame(window, std::nullopt);
   if (!current) return failed(kCannotReadWindowBounds);
 
   // Settable before anything about the values, for every action.
@@ -132,7 +126,7 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
     }
   }
 
-  auto result = readFrame(reader, window);
+  auto result = reader.readFrame(window, std::nullopt);
   if (!result) return failed(kCodeActionResultUnknown, kCannotReadResultingBounds);
 
   // The application's report counts once the window server shows it; a

@@ -57,7 +57,7 @@ AXResult<void> Desktop::performAction(const Element& element, std::string_view a
                                                 a.call.thread, platform::isMainThread()});
   }
   if (effect) effect();
-  if (result != AXError::Success) return support::Unexpected(result);
+  if (result != AXError::Success) return support::Unexpected<AXError>(result);
   return {};
 }
 
