@@ -30,7 +30,8 @@ std::string joined(std::span<const std::string> names) {
 }  // namespace
 
 Desktop::Desktop()
-    : services_{*this, *this, *this, *this, *this, *this, pasteboard_, keyboardLayouts_, events_, *this} {
+    : services_{*this, *this, *this, *this, *this, *this, pasteboard_, keyboardLayouts_, events_, application_,
+                *this} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
   reset();
@@ -61,6 +62,7 @@ void Desktop::reset() {
   pasteboard_.reset();
   keyboardLayouts_.reset();
   events_.reset();
+  application_.reset();
 }
 
 // --- trust and clock ---------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/accessibility.hpp"
+#include "platform/application.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/displays.hpp"
 #include "platform/events.hpp"
@@ -26,6 +27,7 @@ struct Services {
   Pasteboard& pasteboard;  // the general pasteboard
   TextInputSources& textInputSources;
   Events& events;
+  Application& application;  // NSApp
   Screens& screens;
 };
 
