@@ -18,6 +18,8 @@ std::optional<std::int64_t> windowListInteger(const CFValue* v) {
   return static_cast<std::int64_t>(d);
 }
 
+std::string serverWindowId(std::uint32_t number) { return "w" + std::to_string(number); }
+
 std::optional<OnScreenWindow> normalWindow(const CursorWindows& cursors, const CFValue& entry) {
   auto layer = windowListInteger(entry.find(platform::kCGWindowLayer));
   if (!layer || *layer != 0) return std::nullopt;

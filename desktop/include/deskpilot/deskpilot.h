@@ -65,6 +65,14 @@ char* dp_key_characters(uint16_t keyCode);
 char* dp_input_state(void);
 /* Stops the watch on the user's input; does nothing off the main thread. */
 void dp_stop_input_watch(void);
+/* Moves, resizes or tiles a window of an observation ("move_window",
+ * "resize_window", "tile_window") and answers the result envelope, with the
+ * bounds the application took. Call it off the main thread while the main
+ * thread serves its queue: tiling looks up the window's screen there. */
+char* dp_window_action(const char* request, uint64_t requestId);
+/* Brings a window of an observation to the front; answers the result
+ * envelope after at most about 2 s. */
+char* dp_activate(const char* request, uint64_t requestId);
 
 #ifdef __cplusplus
 }

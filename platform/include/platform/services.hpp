@@ -13,6 +13,7 @@
 #include "platform/main_run_loop.hpp"
 #include "platform/pasteboard.hpp"
 #include "platform/process_info.hpp"
+#include "platform/screens.hpp"
 #include "platform/text_input_sources.hpp"
 #include "platform/window_server.hpp"
 #include "platform/workspace.hpp"
@@ -35,6 +36,7 @@ struct Services {
   MainRunLoop& mainRunLoop;
   DynamicLoader& dynamicLoader;
   FileManager& fileManager;
+  Screens& screens;
 };
 
 // The process-wide services, shared by every module loaded into the process.
