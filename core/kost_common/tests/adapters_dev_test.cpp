@@ -3,10 +3,10 @@
 #include <string>
 #include <variant>
 
+#include "adapter_test_helpers.hpp"
 #include "kost_common/config_contract_adapters/dev/one_shot.hpp"
 #include "kost_common/config_contract_adapters/dev/request.hpp"
 #include "kost_common/config_contract_adapters/dev/state_aware.hpp"
-#include "support/json/document.hpp"
 
 namespace {
 
@@ -19,14 +19,7 @@ using kost_common::StateAwareInput;
 using kost_common::models::NetworkAction;
 using kost_common::models::NetworkProtocol;
 
-// Reads a request text with the family's own reader, so the adapters see
-// what loading gives them.
-template <class Root>
-auto read(const std::string& text, Root root) {
-  auto read = support::json::read_document(text, root);
-  EXPECT_TRUE(read) << text;
-  return std::move(*read);
-}
+using adapter_test::read;
 
 CommonRequestIR one_shot(const std::string& body) {
   const std::string text = R"({"version":"0.10.0-alpha","process":{"commandLine":"echo hi"})" + body + "}";
@@ -34,22 +27,11 @@ CommonRequestIR one_shot(const std::string& body) {
 }
 
 StateAwareInput adapt(adapters::ContractRequest request) {
-  auto adapted = adapters::adapt_request(std::move(request));
-  EXPECT_TRUE(adapted) << adapted.error().display();
-  return std::get<StateAwareInput>(std::move(*adapted));
+  return adapter_test::adapt(adapters::adapt_request, std::move(request));
 }
 
-// No section of a common part but the ones listed is present.
 void expect_only_shared_sections(const CommonRequestIR& common) {
-  EXPECT_FALSE(common.containment);
-  EXPECT_FALSE(common.sandbox_id);
-  EXPECT_FALSE(common.container_id);
-  EXPECT_EQ(common.phase, kost_common::common_request_ir::IrPhase::one_shot);
-  EXPECT_FALSE(common.process_container || common.lxc || common.seatbelt || common.test || common.windows_sandbox ||
-               common.wslc || common.hyperlight || common.lifecycle || common.fallback || common.ui);
-  EXPECT_EQ(common.contract_version, kost_common::models::contract_v0_10_0_alpha);
-  EXPECT_TRUE(common.strict_network_schema);
-  EXPECT_TRUE(common.default_env_rules);
+  adapter_test::expect_only_shared_sections(common, kost_common::models::contract_v0_10_0_alpha);
 }
 
 TEST(OneShotAdapter, FixedValuesWhateverTheRequestHolds) {
