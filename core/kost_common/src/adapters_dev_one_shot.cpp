@@ -8,36 +8,6 @@ namespace kost_common::config_contract_adapters::dev::one_shot {
 namespace {
 
 namespace contract = sarn_config_contract::dev;
-using common_request_ir::IrContainment;
-using contract::one_shot::Containment;
-
-IrContainment containment(Containment value) {
-  switch (value) {
-    case Containment::Process:
-      return IrContainment::process;
-    case Containment::ProcessContainer:
-      return IrContainment::processcontainer;
-    case Containment::Lxc:
-      return IrContainment::lxc;
-    case Containment::Bubblewrap:
-      return IrContainment::bubblewrap;
-    case Containment::Seatbelt:
-      return IrContainment::seatbelt;
-    case Containment::Vm:
-      return IrContainment::vm;
-    case Containment::WindowsSandbox:
-      return IrContainment::windows_sandbox;
-    case Containment::Microvm:
-      return IrContainment::microvm;
-    case Containment::Hyperlight:
-      return IrContainment::hyperlight;
-    case Containment::Wslc:
-      return IrContainment::wslc;
-    case Containment::IsolationSession:
-      break;
-  }
-  return IrContainment::isolation_session;
-}
 
 models::HyperlightRuntime runtime(contract::experimental::HyperlightRuntime value) {
   using R = contract::experimental::HyperlightRuntime;
@@ -61,14 +31,7 @@ models::HyperlightRuntime runtime(contract::experimental::HyperlightRuntime valu
 }  // namespace
 
 common_request_ir::CommonRequestIR into_common_request_ir(contract::one_shot::Request request) {
-  common_request_ir::CommonRequestIR ir;
-  ir.contract_version = models::contract_v0_10_0_alpha;
-  ir.phase = common_request_ir::IrPhase::one_shot;
-  if (request.containment) ir.containment = containment(*request.containment);
-  ir.strict_network_schema = true;
-  ir.default_env_rules = true;
-  sections::move_shared_one_shot_sections(request, ir);
-
+  common_request_ir::CommonRequestIR ir = sections::shared_one_shot_ir(request, models::contract_v0_10_0_alpha);
   if (request.test) ir.test = wire::Test{std::move(request.test->message)};
   if (request.windows_sandbox) {
     ir.windows_sandbox = wire::WindowsSandbox{request.windows_sandbox->idle_timeout_ms,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "kost_common/common_request_ir.hpp"
 #include "kost_common/model_enums.hpp"
 #include "kost_common/state_aware_input.hpp"
+#include "kost_common/wire.hpp"
 #include "support/json/document.hpp"
 
 namespace adapter_test {
@@ -47,6 +49,18 @@ inline void expect_only_shared_sections(const kost_common::common_request_ir::Co
   EXPECT_EQ(common.contract_version, version);
   EXPECT_TRUE(common.strict_network_schema);
   EXPECT_TRUE(common.default_env_rules);
+}
+
+// The isolation session's fixed network: everything open, nothing else.
+inline void expect_fixed_open_network(const std::optional<kost_common::wire::Network>& network) {
+  using kost_common::models::NetworkAction;
+  ASSERT_TRUE(network && network->egress && network->ingress);
+  EXPECT_EQ(network->egress->default_value, NetworkAction::allow);
+  EXPECT_FALSE(network->egress->allow || network->egress->deny);
+  EXPECT_EQ(network->ingress->default_value, NetworkAction::allow);
+  EXPECT_EQ(network->ingress->hostLoopback, NetworkAction::allow);
+  EXPECT_FALSE(network->defaultPolicy || network->enforcementMode || network->allowedHosts || network->blockedHosts ||
+               network->allowLocalNetwork || network->proxy);
 }
 
 }  // namespace adapter_test

@@ -205,14 +205,7 @@ TEST(LifecycleAdapters, IsolationSessionGetsTheFixedOpenNetwork) {
   StateAwareInput bare = provision("");
   StateAwareInput empty_app = provision(R"(,"isolationSession":{"provision":{"appId":""}})");
   for (const StateAwareInput* input : {&bare, &empty_app}) {
-    const auto& network = input->common().network;
-    ASSERT_TRUE(network && network->egress && network->ingress);
-    EXPECT_EQ(network->egress->default_value, NetworkAction::allow);
-    EXPECT_FALSE(network->egress->allow || network->egress->deny);
-    EXPECT_EQ(network->ingress->default_value, NetworkAction::allow);
-    EXPECT_EQ(network->ingress->hostLoopback, NetworkAction::allow);
-    EXPECT_FALSE(network->defaultPolicy || network->enforcementMode || network->allowedHosts ||
-                 network->blockedHosts || network->allowLocalNetwork || network->proxy);
+    adapter_test::expect_fixed_open_network(input->common().network);
     expect_only_shared_sections(input->common());
   }
   EXPECT_FALSE(std::get<op::ProvisionIsolationSession>(bare.operation()).provision);

@@ -170,14 +170,7 @@ TEST(V0_9LifecycleAdapters, IsolationSessionAlwaysGetsTheFixedOpenNetwork) {
   StateAwareInput bare = isolation(R"(,"isolationSession":{"provision":{}})");
   StateAwareInput app = isolation(R"(,"isolationSession":{"provision":{"appId":"com.example"}})");
   for (const StateAwareInput* input : {&none, &empty, &bare, &app}) {
-    const auto& network = input->common().network;
-    ASSERT_TRUE(network && network->egress && network->ingress);
-    EXPECT_EQ(network->egress->default_value, NetworkAction::allow);
-    EXPECT_FALSE(network->egress->allow || network->egress->deny);
-    EXPECT_EQ(network->ingress->default_value, NetworkAction::allow);
-    EXPECT_EQ(network->ingress->hostLoopback, NetworkAction::allow);
-    EXPECT_FALSE(network->defaultPolicy || network->enforcementMode || network->allowedHosts ||
-                 network->blockedHosts || network->allowLocalNetwork || network->proxy);
+    adapter_test::expect_fixed_open_network(input->common().network);
     EXPECT_FALSE(input->common().process || input->common().filesystem || input->common().runtime_config);
     adapter_test::expect_only_shared_sections(input->common(), kVersion);
   }

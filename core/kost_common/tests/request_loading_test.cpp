@@ -72,6 +72,34 @@ TEST(ParseExactSarnRequestJson, FailuresKeepTheirForm) {
       {R"({"version":"0.10.0-Alpha"})", false,
        "Configuration parse error: Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, "
        "0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha"},
+      // 0.9.0-alpha takes the same road with its own readers and hints.
+      {R"({"version":"0.9.0-alpha","phase":["stop"]})", true,
+       "Invalid phase declaration: invalid type: sequence, expected a string at line 1 column 33"},
+      {R"({"version":"0.9.0-alpha","phase":"PROVISION"})", true, "Unsupported phase"},
+      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"windows_sandbox"})", true,
+       "Unsupported containment for provision phase"},
+      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"wslc","containment":"wslc"})", true,
+       "Invalid provision containment declaration: duplicate field `containment` at line 1 column 79"},
+      {R"({"version":"0.9.0-alpha","phase":"exec","sandboxId":"s","process":{"commandLine":"x"},)"
+       R"("network":{"allowedHosts":[]}})",
+       true,
+       "Invalid exec request: Invalid configuration at `network.allowedHosts`: unknown field `allowedHosts`, expected "
+       "`egress` or `ingress` at line 1 column 111; schema 0.9 migration: use network.egress.allow/deny CIDR rules; "
+       "hostnames cannot be losslessly converted"},
+      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"isolation_session","network":{"proxy":{}}})",
+       true,
+       "Invalid IsolationSession provision request: Invalid configuration at `network.proxy`: unknown field `proxy`, "
+       "expected `egress` or `ingress` at line 1 column 97; schema 0.9 migration: IsolationSession requires "
+       "network.egress.default, network.ingress.default, and network.ingress.hostLoopback all set to 'allow'; it "
+       "does not support proxy configuration"},
+      {R"({"version":"0.9.0-alpha","process":{"commandLine":"x"},"network":{"defaultPolicy":"block"}})", false,
+       "Configuration parse error: Invalid one-shot request: Invalid configuration at `network.defaultPolicy`: "
+       "unknown field `defaultPolicy`, expected `egress` or `ingress` at line 1 column 81; schema 0.9 migration: use "
+       "network.egress.default ('allow' or 'deny')"},
+      {R"({"version":"0.9.0-alpha","containment":"isolation_session","process":{"commandLine":"x"}})", false,
+       "Configuration parse error: Invalid one-shot request: IsolationSession requires an explicit network policy "
+       "with network.egress.default=allow, network.ingress.default=allow, and network.ingress.hostLoopback=allow, "
+       "without rules or runtimeConfig.networkProxy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,56 +139,6 @@ TEST(ParseExactSarnRequestJson, V0_9RequestsLoadLikeThoseOf0_10) {
   ASSERT_TRUE(std::holds_alternative<op::ProvisionWslc>(wslc.operation));
   EXPECT_EQ(std::get<op::ProvisionWslc>(wslc.operation).provision->image, "a");
   EXPECT_EQ(wslc.request.contract_version, kost_common::models::contract_v0_9_0_alpha);
-}
-
-TEST(ParseExactSarnRequestJson, V0_9FailuresKeepTheirForm) {
-  struct Case {
-    const char* text;
-    bool sarn;  // SarnError with malformed_request, else KostError
-    const char* message;
-  };
-  const Case cases[] = {
-      {R"({"version":"0.9.0-alpha","phase":["stop"]})", true,
-       "Invalid phase declaration: invalid type: sequence, expected a string at line 1 column 33"},
-      {R"({"version":"0.9.0-alpha","phase":"PROVISION"})", true, "Unsupported phase"},
-      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"windows_sandbox"})", true,
-       "Unsupported containment for provision phase"},
-      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"wslc","containment":"wslc"})", true,
-       "Invalid provision containment declaration: duplicate field `containment` at line 1 column 79"},
-      {R"({"version":"0.9.0-alpha","phase":"exec","sandboxId":"s","process":{"commandLine":"x"},)"
-       R"("network":{"allowedHosts":[]}})",
-       true,
-       "Invalid exec request: Invalid configuration at `network.allowedHosts`: unknown field `allowedHosts`, expected "
-       "`egress` or `ingress` at line 1 column 111; schema 0.9 migration: use network.egress.allow/deny CIDR rules; "
-       "hostnames cannot be losslessly converted"},
-      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"isolation_session","network":{"proxy":{}}})",
-       true,
-       "Invalid IsolationSession provision request: Invalid configuration at `network.proxy`: unknown field `proxy`, "
-       "expected `egress` or `ingress` at line 1 column 97; schema 0.9 migration: IsolationSession requires "
-       "network.egress.default, network.ingress.default, and network.ingress.hostLoopback all set to 'allow'; it "
-       "does not support proxy configuration"},
-      {R"({"version":"0.9.0-alpha","process":{"commandLine":"x"},"network":{"defaultPolicy":"block"}})", false,
-       "Configuration parse error: Invalid one-shot request: Invalid configuration at `network.defaultPolicy`: "
-       "unknown field `defaultPolicy`, expected `egress` or `ingress` at line 1 column 81; schema 0.9 migration: use "
-       "network.egress.default ('allow' or 'deny')"},
-      {R"({"version":"0.9.0-alpha","containment":"isolation_session","process":{"commandLine":"x"}})", false,
-       "Configuration parse error: Invalid one-shot request: IsolationSession requires an explicit network policy "
-       "with network.egress.default=allow, network.ingress.default=allow, and network.ingress.hostLoopback=allow, "
-       "without rules or runtimeConfig.networkProxy"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Logger logger;
-    auto parsed = config_parser::parse_exact_sarn_request_json(c.text, logger);
-    if (c.sarn) {
-      ASSERT_TRUE(std::holds_alternative<SarnError>(parsed));
-      EXPECT_EQ(std::get<SarnError>(parsed).code, kost_common::SarnErrorCode::MalformedRequest);
-      EXPECT_EQ(std::get<SarnError>(parsed).message, c.message);
-    } else {
-      ASSERT_TRUE(std::holds_alternative<KostError>(parsed));
-      EXPECT_EQ(std::get<KostError>(parsed).display(), c.message);
-    }
-  }
 }
 
 TEST(ExactVersionError, ListsTheRegisteredVersionsWithoutTheOffendingText) {

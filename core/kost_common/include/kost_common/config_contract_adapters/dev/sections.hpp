@@ -7,7 +7,9 @@
 #include "contract/dev/stable.hpp"
 #include "contract/dev/wslc.hpp"
 #include "kost_common/common_request_ir.hpp"
+#include "kost_common/config_contract_adapters/containment_by_name.hpp"
 #include "kost_common/config_contract_adapters/dev/common.hpp"
+#include "kost_common/model_enums.hpp"
 #include "kost_common/wire.hpp"
 
 // The one-shot sections that 0.10.0-alpha shares with the older families
@@ -55,11 +57,19 @@ wire::Wslc convert_one_shot_wslc(sarn_config_contract::dev::wslc::BasicOneShotWs
   return out;
 }
 
-// Moves what a one-shot request holds under the keys and records it shares
-// with 0.10.0-alpha: every section but the containment, the version and the
-// experimental ones. The request's sections are left moved from.
+// The common record of a one-shot request of a family that holds its
+// sections under the keys and records of 0.10.0-alpha: the family's version,
+// its containment by name, the directional network and default environment
+// rules of these families, and every section but the experimental ones. The
+// request's sections are left moved from.
 template <class Request>
-void move_shared_one_shot_sections(Request& request, common_request_ir::CommonRequestIR& ir) {
+common_request_ir::CommonRequestIR shared_one_shot_ir(Request& request, models::ContractVersion version) {
+  common_request_ir::CommonRequestIR ir;
+  ir.contract_version = version;
+  ir.phase = common_request_ir::IrPhase::one_shot;
+  if (request.containment) ir.containment = containment_by_name(*request.containment);
+  ir.strict_network_schema = true;
+  ir.default_env_rules = true;
   ir.schema = std::move(request.schema);
   ir.comment = std::move(request.comment);
   ir.container_id = std::move(request.container_id);
@@ -77,6 +87,7 @@ void move_shared_one_shot_sections(Request& request, common_request_ir::CommonRe
   if (request.fallback) ir.fallback = wire::Fallback{request.fallback->allow_dacl_mutation};
   if (request.ui) ir.ui = convert_ui(*request.ui);
   if (request.telemetry) ir.telemetry = wire::Telemetry{request.telemetry->enabled};
+  return ir;
 }
 
 }  // namespace kost_common::config_contract_adapters::dev::sections
