@@ -17,6 +17,11 @@ Value failed(std::string_view message) {
 
 // Function-local statics give the platform's one-time initialisation: built
 // on first use, read-only afterwards.
+const Value& okResult() {
+  static const Value v = Object{{"outcome", "ok"}};
+  return v;
+}
+
 const Value& cancelledResult() {
   static const Value v = Object{{"outcome", "cancelled"}};
   return v;

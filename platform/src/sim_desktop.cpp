@@ -61,9 +61,20 @@ struct Desktop::Admission {
 };
 
 Desktop::Desktop()
-    : services_{*this, *this, *this, *this, *this, *this, pasteboard_, keyboardLayouts_, events_} {
+    : events_([this] { return systemUptime(); },
+              [this] { return CGEventSourceKeyboardType{keyboardLayouts_.kbdType()}; }),
+      eventMonitors_(*this),
+      mainRunLoop_([this] { return systemUptime(); },
+                   [this](double deadline, std::function<void()> task) { mainAt(deadline, std::move(task)); }),
+      services_{*this,       *this,           *this,   *this,        *this,          *this,
+                pasteboard_, keyboardLayouts_, events_, application_, eventMonitors_, mainRunLoop_,
+                dynamicLoader_, fileManager_} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
+  events_.setStreamListener(
+      [this](const EventRecord& event, std::int16_t subtype, std::optional<bool> toThisApplication) {
+        toMonitors(event, subtype, toThisApplication);
+      });
   reset();
 }
 
@@ -91,6 +102,10 @@ void Desktop::reset() {
   pasteboard_.reset();
   keyboardLayouts_.reset();
   events_.reset();
+  application_.reset();
+  eventMonitors_.reset();
+  dynamicLoader_.reset();
+  fileManager_.reset();
 }
 
 // --- trust and clock ---------------------------------------------------------
@@ -142,6 +157,7 @@ void Desktop::addApplication(const ApplicationSpec& spec) {
   app.activationPolicy = spec.activationPolicy;
   app.hidden = spec.hidden;
   app.active = spec.active;
+  app.bundlePath = spec.bundlePath;
   apps_.push_back(app);
   if (spec.startTime) processes_[spec.pid] = *spec.startTime;
   ElementId id = nextElement_++;

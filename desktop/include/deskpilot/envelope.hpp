@@ -19,6 +19,7 @@ inline constexpr std::string_view kMenuPolicyDeniedMessage =
 Value failed(std::string_view message);
 
 // The shared constant results, built once on first use.
+const Value& okResult();
 const Value& cancelledResult();
 const Value& accessibilityMissing();
 const Value& menuPolicyDenied();

@@ -15,6 +15,10 @@ namespace deskpilot {
 inline constexpr std::uint32_t kOnScreenWindowListOptions = 17;  // on screen only, no desktop elements
 inline constexpr std::uint32_t kAllWindowListOptions = 16;       // no desktop elements
 
+// A window-list number as an integer: an integer, or a whole double within
+// 64 bits; nothing for anything else or no value.
+std::optional<std::int64_t> windowListInteger(const platform::CFValue* value);
+
 // A window-list entry as a normal window: layer 0, not an agent cursor, with
 // a number, an owner and bounds.
 std::optional<OnScreenWindow> normalWindow(const CursorWindows& cursors, const platform::CFValue& entry);

@@ -3,9 +3,14 @@
 #include <cstddef>
 
 #include "platform/accessibility.hpp"
+#include "platform/application.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/displays.hpp"
+#include "platform/dynamic_loader.hpp"
+#include "platform/event_monitors.hpp"
 #include "platform/events.hpp"
+#include "platform/file_manager.hpp"
+#include "platform/main_run_loop.hpp"
 #include "platform/pasteboard.hpp"
 #include "platform/process_info.hpp"
 #include "platform/text_input_sources.hpp"
@@ -25,6 +30,11 @@ struct Services {
   Pasteboard& pasteboard;  // the general pasteboard
   TextInputSources& textInputSources;
   Events& events;
+  Application& application;  // NSApp
+  EventMonitors& eventMonitors;
+  MainRunLoop& mainRunLoop;
+  DynamicLoader& dynamicLoader;
+  FileManager& fileManager;
 };
 
 // The process-wide services, shared by every module loaded into the process.

@@ -27,6 +27,8 @@ struct RunningApplication {
   bool hidden = false;
   bool terminated = false;
   bool active = false;
+  // The file-system path of the application's bundle (bundleURL), when it has one.
+  std::optional<std::string> bundlePath{};
 };
 
 inline constexpr std::string_view NSWorkspaceDidTerminateApplicationNotification =

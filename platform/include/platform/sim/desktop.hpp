@@ -16,9 +16,14 @@
 #include <vector>
 
 #include "platform/services.hpp"
+#include "platform/sim/application.hpp"
+#include "platform/sim/dynamic_loader.hpp"
+#include "platform/sim/event_monitors.hpp"
 #include "platform/sim/event_recorder.hpp"
+#include "platform/sim/file_manager.hpp"
 #include "platform/sim/keyboard_layouts.hpp"
 #include "platform/sim/main_queue_timer.hpp"
+#include "platform/sim/main_run_loop.hpp"
 #include "platform/sim/pasteboard.hpp"
 
 // Test-only scripting of the simulated desktop. Product code never includes
@@ -60,6 +65,7 @@ struct ApplicationSpec {
   bool active = false;
   // Process start time as proc_pidinfo reports it (seconds, microseconds).
   std::optional<std::pair<std::uint64_t, std::uint64_t>> startTime{};
+  std::optional<std::string> bundlePath{};
 };
 
 struct WindowSpec {
@@ -102,7 +108,8 @@ class Desktop final : public Accessibility,
 
   Services& services() { return services_; }
 
-  // Back to the untouched state (observers and queued main tasks stay).
+  // Back to the untouched state (workspace observers, event monitors,
+  // run-loop timers and queued main tasks stay).
   void reset();
 
   // --- trust ---------------------------------------------------------------
@@ -176,7 +183,19 @@ class Desktop final : public Accessibility,
   // --- general pasteboard, keyboard layouts, posted events --------------------
   SimPasteboard& pasteboard() { return pasteboard_; }
   SimKeyboardLayouts& keyboardLayouts() { return keyboardLayouts_; }
+  // Events posted to a tap and the user's own input reach the event monitors:
+  // the local ones when the frontmost application is this process (or the
+  // user's event says it is sent here), the global ones otherwise.
   EventRecorder& events() { return events_; }
+
+  // --- the shared application object and its Services provider ---------------
+  SimApplication& application() { return application_; }
+
+  // --- event monitors, run-loop timers, run-time symbols, files ----------------
+  SimEventMonitors& eventMonitors() { return eventMonitors_; }
+  SimMainRunLoop& mainRunLoop() { return mainRunLoop_; }
+  SimDynamicLoader& dynamicLoader() { return dynamicLoader_; }
+  SimFileManager& fileManager() { return fileManager_; }
 
   // --- recorded calls -----------------------------------------------------
   std::vector<CallRecord> calls() const;
@@ -254,6 +273,10 @@ class Desktop final : public Accessibility,
   // The stored value of an attribute, or the error a read of it answers.
   AXResult<const CFValue*> attributeValueLocked(ElementId id, std::string_view attribute);
   void record(const CallRecord& call);
+  // Queues the task on the main queue once the uptime reaches `deadline`.
+  void mainAt(double deadline, std::function<void()> task);
+  // Hands an event of the session's stream to the event monitors.
+  void toMonitors(const EventRecord& event, std::int16_t subtype, std::optional<bool> toThisApplication);
   double nowLocked() const;
   CFValue freshLocked(const CFValue& value) const;
   Node* nodeLocked(ElementId id);
@@ -264,6 +287,11 @@ class Desktop final : public Accessibility,
   SimPasteboard pasteboard_;
   SimKeyboardLayouts keyboardLayouts_;
   EventRecorder events_;
+  SimApplication application_;
+  SimEventMonitors eventMonitors_;
+  SimMainRunLoop mainRunLoop_;
+  SimDynamicLoader dynamicLoader_;
+  SimFileManager fileManager_;
   Services services_;
   bool axTrusted_ = false;
   bool screenRecording_ = false;
