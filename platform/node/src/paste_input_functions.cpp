@@ -1,6 +1,7 @@
 #include "paste_input_functions.hpp"
 
 #include "napi_values.hpp"
+#include "pasteboard_values.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace platform::node {
@@ -11,46 +12,11 @@ using platform::sim::Desktop;
 
 Desktop& desktop() { return platform::sim::shared(); }
 
-std::optional<PasteboardData> bytes(napi_env env, napi_value v) {
-  if (js::typeOf(env, v) == napi_string) {
-    auto s = js::string(env, v);
-    if (!s) return std::nullopt;
-    return PasteboardData(s->begin(), s->end());
-  }
-  bool isBuffer = false;
-  if (napi_is_buffer(env, v, &isBuffer) == napi_ok && isBuffer) {
-    void* data = nullptr;
-    std::size_t length = 0;
-    if (napi_get_buffer_info(env, v, &data, &length) != napi_ok) return std::nullopt;
-    auto* p = static_cast<const std::uint8_t*>(data);
-    return PasteboardData(p, p + length);
-  }
-  bool isTyped = false;
-  if (napi_is_typedarray(env, v, &isTyped) == napi_ok && isTyped) {
-    napi_typedarray_type type;
-    std::size_t length = 0;
-    void* data = nullptr;
-    if (napi_get_typedarray_info(env, v, &type, &length, &data, nullptr, nullptr) != napi_ok ||
-        type != napi_uint8_array) {
-      return std::nullopt;
-    }
-    auto* p = static_cast<const std::uint8_t*>(data);
-    return PasteboardData(p, p + length);
-  }
-  return std::nullopt;
-}
-
 napi_value makeBuffer(napi_env env, const PasteboardData& data) {
   napi_value out;
   void* copy = nullptr;
   napi_create_buffer_copy(env, data.size(), data.data(), &copy, &out);
   return out;
-}
-
-napi_value makeNull(napi_env env) {
-  napi_value v;
-  napi_get_null(env, &v);
-  return v;
 }
 
 // A written attribute value as JavaScript: the simple kinds as themselves,
@@ -65,7 +31,7 @@ napi_value fromValue(napi_env env, const CFValue& v) {
     case CFValue::Kind::String:
       return js::makeString(env, v.string());
     case CFValue::Kind::Null:
-      return makeNull(env);
+      return js::makeNull(env);
     case CFValue::Kind::Element: {
       napi_value o;
       napi_create_object(env, &o);
@@ -89,37 +55,14 @@ napi_value activateApplication(napi_env env, napi_callback_info info) {
   return js::undefined(env);
 }
 
-// Copies as a user does: clears the pasteboard, then writes the items. Each
-// item is an object from type to data (a string as UTF-8, a Buffer or a
-// Uint8Array); null lists the type without data.
+// Copies as a user does: clears the pasteboard, then writes the items (as
+// pasteboardItemsFrom reads them).
 napi_value pasteboardWrite(napi_env env, napi_callback_info info) {
   auto a = js::arguments(env, info, 1);
-  auto items = js::array(env, a[0]);
-  const char* usage = "Expected ([{type: data}, ...])";
-  if (!items) return js::typeError(env, usage);
-  std::vector<PasteboardItem> out;
-  for (napi_value item : *items) {
-    if (js::typeOf(env, item) != napi_object) return js::typeError(env, usage);
-    napi_value keys;
-    if (napi_get_property_names(env, item, &keys) != napi_ok) return js::typeError(env, usage);
-    PasteboardItem pi;
-    for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
-      auto type = js::string(env, key);
-      napi_value data;
-      napi_get_property(env, item, key, &data);
-      if (!type) return js::typeError(env, usage);
-      if (js::typeOf(env, data) == napi_null) {
-        pi.addTypeWithoutData(*type);
-        continue;
-      }
-      auto b = bytes(env, data);
-      if (!b) return js::typeError(env, usage);
-      pi.setDataForType(std::move(*b), *type);
-    }
-    out.push_back(std::move(pi));
-  }
+  auto items = pasteboardItemsFrom(env, a[0]);
+  if (!items) return js::typeError(env, "Expected ([{type: data}, ...])");
   desktop().pasteboard().clearContents();
-  desktop().pasteboard().writeObjects(out);
+  desktop().pasteboard().writeObjects(*items);
   return js::undefined(env);
 }
 
@@ -132,7 +75,7 @@ napi_value pasteboardItems(napi_env env, napi_callback_info) {
     napi_create_object(env, &o);
     for (const auto& type : items[i].types()) {
       auto data = items[i].dataForType(type);
-      js::set(env, o, type.c_str(), data ? makeBuffer(env, *data) : makeNull(env));
+      js::set(env, o, type.c_str(), data ? makeBuffer(env, *data) : js::makeNull(env));
     }
     napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
   }
@@ -214,48 +157,6 @@ napi_value keyTranslations(napi_env env, napi_callback_info) {
   return out;
 }
 
-napi_value postedEvents(napi_env env, napi_callback_info) {
-  auto list = desktop().events().posted();
-  napi_value out;
-  napi_create_array_with_length(env, list.size(), &out);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto& p = list[i];
-    napi_value o;
-    napi_create_object(env, &o);
-    js::set(env, o, "tap", js::makeNumber(env, p.tap));
-    js::set(env, o, "type", js::makeNumber(env, static_cast<double>(p.event.type)));
-    js::set(env, o, "flags", js::makeNumber(env, static_cast<double>(p.event.flags)));
-    js::set(env, o, "keyCode", js::makeNumber(env, p.event.keyCode));
-    js::set(env, o, "sourceStateID", js::makeNumber(env, static_cast<double>(p.event.sourceStateID)));
-    js::set(env, o, "sourceUserData", js::makeNumber(env, static_cast<double>(p.event.sourceUserData)));
-    js::set(env, o, "mainThread", js::makeBoolean(env, p.mainThread));
-    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
-  }
-  return out;
-}
-
-napi_value clearPostedEvents(napi_env env, napi_callback_info) {
-  desktop().events().clearPosted();
-  return js::undefined(env);
-}
-
-napi_value setEventSourceCreationFails(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 1);
-  auto fails = js::boolean(env, a[0]);
-  if (!fails) return js::typeError(env, "Expected (boolean)");
-  desktop().events().setEventSourceCreationFails(*fails);
-  return js::undefined(env);
-}
-
-napi_value setKeyboardEventCreationFails(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 2);
-  auto keyDown = js::boolean(env, a[0]);
-  auto fails = js::boolean(env, a[1]);
-  if (!keyDown || !fails) return js::typeError(env, "Expected (keyDown, fails)");
-  desktop().events().setKeyboardEventCreationFails(*keyDown, *fails);
-  return js::undefined(env);
-}
-
 napi_value setWriteAnswers(napi_env env, napi_callback_info info) {
   auto a = js::arguments(env, info, 3);
   auto id = js::integer(env, a[0]);
@@ -310,10 +211,6 @@ bool definePasteInputFunctions(napi_env env, napi_value exports) {
       PASTE_INPUT_FUNCTION(setKeyboardLayout),
       PASTE_INPUT_FUNCTION(setKbdType),
       PASTE_INPUT_FUNCTION(keyTranslations),
-      PASTE_INPUT_FUNCTION(postedEvents),
-      PASTE_INPUT_FUNCTION(clearPostedEvents),
-      PASTE_INPUT_FUNCTION(setEventSourceCreationFails),
-      PASTE_INPUT_FUNCTION(setKeyboardEventCreationFails),
       PASTE_INPUT_FUNCTION(setWriteAnswers),
       PASTE_INPUT_FUNCTION(writes),
       PASTE_INPUT_FUNCTION(clearWrites),
