@@ -9,15 +9,21 @@ using platform::Element;
 
 SimCallReplay::SimCallReplay(platform::sim::Desktop& sim)
     : sim_(sim),
-      services_{*this,
-                *this,
-                sim.services().displays,
-                *this,
-                *this,
-                sim.services().dispatch,
-                sim.services().pasteboard,
-                sim.services().textInputSources,
-                sim.services().events} {}
+      services_{.accessibility = *this,
+                .windowServer = *this,
+                .displays = sim.services().displays,
+                .workspace = *this,
+                .processInfo = *this,
+                .dispatch = sim.services().dispatch,
+                .pasteboard = sim.services().pasteboard,
+                .textInputSources = sim.services().textInputSources,
+                .events = sim.services().events,
+                .application = sim.services().application,
+                .eventMonitors = sim.services().eventMonitors,
+                .mainRunLoop = sim.services().mainRunLoop,
+                .dynamicLoader = sim.services().dynamicLoader,
+                .fileManager = sim.services().fileManager,
+                .screens = sim.services().screens} {}
 
 void SimCallReplay::replay() const {
   for (const auto& call : calls_) call();
@@ -102,6 +108,10 @@ platform::AXResult<void> SimCallReplay::setAttributeValue(const Element& element
   return sim_.setAttributeValue(element, attribute, value);
 }
 
+platform::AXResult<void> SimCallReplay::performAction(const Element& element, std::string_view action) {
+  return sim_.performAction(element, action);  // as a write, never replayed
+}
+
 std::optional<CFValue> SimCallReplay::copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) {
   calls_.emplace_back([&sim = sim_, option, relativeToWindow] { (void)sim.copyWindowInfo(option, relativeToWindow); });
   return sim_.copyWindowInfo(option, relativeToWindow);
@@ -133,6 +143,15 @@ platform::ObserverToken SimCallReplay::addObserver(std::string_view name,
 }
 
 void SimCallReplay::removeObserver(platform::ObserverToken token) { sim_.removeObserver(token); }
+
+// An observation neither unhides, activates nor sleeps; these pass through.
+bool SimCallReplay::unhide(pid_t pid) { return sim_.unhide(pid); }
+
+bool SimCallReplay::activateWithOptions(pid_t pid, platform::NSApplicationActivationOptions options) {
+  return sim_.activateWithOptions(pid, options);
+}
+
+void SimCallReplay::sleepFor(double seconds) { sim_.sleepFor(seconds); }
 
 double SimCallReplay::systemUptime() {
   calls_.emplace_back([&sim = sim_] { (void)sim.systemUptime(); });

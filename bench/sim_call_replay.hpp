@@ -58,6 +58,7 @@ class SimCallReplay final : public platform::Accessibility,
   platform::AXResult<std::vector<std::string>> copyActionNames(const platform::Element& element) override;
   platform::AXResult<void> setAttributeValue(const platform::Element& element, std::string_view attribute,
                                              const platform::CFValue& value) override;
+  platform::AXResult<void> performAction(const platform::Element& element, std::string_view action) override;
 
   // --- WindowServer ----------------------------------------------------------
   std::optional<platform::CFValue> copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) override;
@@ -70,10 +71,13 @@ class SimCallReplay final : public platform::Accessibility,
   platform::ObserverToken addObserver(std::string_view name,
                                       std::function<void(const platform::WorkspaceNotification&)> block) override;
   void removeObserver(platform::ObserverToken token) override;
+  bool unhide(pid_t pid) override;
+  bool activateWithOptions(pid_t pid, platform::NSApplicationActivationOptions options) override;
 
   // --- ProcessInfo ---------------------------------------------------------------
   double systemUptime() override;
   int procPidInfo(pid_t pid, int flavor, std::uint64_t arg, void* buffer, int bufferSize) override;
+  void sleepFor(double seconds) override;
 
  private:
   platform::sim::Desktop& sim_;
