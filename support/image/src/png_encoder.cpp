@@ -140,7 +140,7 @@ support::Result<std::vector<std::uint8_t>, EncodeError> encodePng(const Bitmap& 
   std::free(row);
   if (!done) {
     std::free(out.data);
-    return support::Unexpected(EncodeError::Failed);
+    return std::unexpected(EncodeError::Failed);
   }
   try {
     std::vector<std::uint8_t> bytes(out.data, out.data + out.size);
@@ -148,7 +148,7 @@ support::Result<std::vector<std::uint8_t>, EncodeError> encodePng(const Bitmap& 
     return bytes;
   } catch (const std::bad_alloc&) {
     std::free(out.data);
-    return support::Unexpected(EncodeError::Failed);
+    return std::unexpected(EncodeError::Failed);
   }
 }
 
