@@ -64,9 +64,10 @@ struct Restriction {
 
 void drop_restricted(std::vector<std::string>& paths, std::initializer_list<Restriction> restrictions,
                      Logger& logger) {
-  std::vector<std::string> kept;
-  kept.reserve(paths.size());
-  for (auto& path : paths) {
+  // Filtered in place: the kept entries close up, in their order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
     bool dropped = false;
     for (const auto& restriction : restrictions) {
       if (restriction.set->contains(path)) {
@@ -77,9 +78,11 @@ void drop_restricted(std::vector<std::string>& paths, std::initializer_list<Rest
         break;
       }
     }
-    if (!dropped) kept.push_back(std::move(path));
+    if (dropped) continue;
+    if (kept != i) paths[kept] = std::move(paths[i]);
+    ++kept;
   }
-  paths = std::move(kept);
+  paths.resize(kept);
 }
 
 void warn_missing(const std::vector<std::string>& paths, std::string_view list, Logger& logger) {

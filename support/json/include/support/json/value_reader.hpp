@@ -68,12 +68,14 @@ struct ValueReader<std::optional<T>> {
 // The list of a sequence, each element read one position further in.
 template <class T>
 struct ValueReader<std::vector<T>> {
+  static constexpr std::size_t kFirstCapacity = 8;
   static ReadResult<std::vector<T>> read(TrackedReader& tr) {
     Reader& reader = tr.reader();
     if (auto opened = reader.begin_array("a sequence"); !opened) {
       return std::unexpected(std::move(opened.error()));
     }
     std::vector<T> items;
+    items.reserve(kFirstCapacity);  // lists are seldom a single item
     auto body = [&]() -> ReadResult<void> {
       bool first = true;
       for (std::size_t index = 0;; ++index) {
