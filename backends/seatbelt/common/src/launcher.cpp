@@ -17,10 +17,10 @@
 #include <utility>
 
 #include "seatbelt_common/child_environment.hpp"
-#include "seatbelt_common/interruptible_reader.hpp"
+#include "kost_common/interruptible_reader.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/profile_builder.hpp"
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
 #include "seatbelt_common/refusal.hpp"
 #include "seatbelt_common/sandboxed_process.hpp"
 #include "seatbelt_common/secure_temp_file.hpp"

@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/posix/temp_paths.hpp"
+
 namespace seatbelt_common::seatbelt_runner {
 
 using kost_common::sandbox_process::ProcessError;
-
-std::string system_temp_dir() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
-}
 
 namespace {
 
@@ -44,7 +41,7 @@ support::Result<std::uint64_t, ProcessError> random_u64() {
 
 support::Result<std::string, ProcessError> write_secure_temp_file(std::string_view prefix, std::string_view bytes,
                                                                   mode_t mode) {
-  std::string dir = system_temp_dir();
+  std::string dir = support::posix::temp_directory();
   if (!dir.ends_with('/')) dir += '/';
   for (int attempt = 0; attempt < 8; ++attempt) {
     auto random = random_u64();

@@ -1,4 +1,4 @@
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kost_common/sandbox_process.hpp"
-#include "seatbelt_common/interruptible_reader.hpp"
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/interruptible_reader.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 

@@ -10,9 +10,6 @@
 
 namespace seatbelt_common::seatbelt_runner {
 
-// TMPDIR when set and not empty, else /tmp.
-std::string system_temp_dir();
-
 // Creates "{prefix}{16 hex digits}" in the temporary directory exclusively
 // with `mode`, from eight bytes of /dev/urandom, retrying a name that exists
 // up to eight times, and writes `bytes` into it. Returns the path.

@@ -1,4 +1,4 @@
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "kost_common/proxy_env.hpp"
-#include "seatbelt_common/secure_temp_file.hpp"
+#include "support/posix/temp_paths.hpp"
 #include "support/text/os_error.hpp"
 #include "support/text/utf8.hpp"
 
@@ -184,7 +184,7 @@ support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
     const std::vector<std::string>& blocked_hosts, models::NetworkPolicy default_policy, Logger& logger) {
   logger.log_line("WARNING: Starting builtin trellgate -- this is for integration testing only, NOT for production use.");
 
-  std::string dir = seatbelt_common::seatbelt_runner::system_temp_dir();
+  std::string dir = support::posix::temp_directory();
   if (!dir.ends_with('/')) dir += '/';
   dir += "sarn-proxy-" + std::to_string(getpid()) + "-" + std::to_string(UNIQUE_COUNTER.fetch_add(1)) + "-" +
          std::to_string(epoch_nanos());

@@ -1,4 +1,4 @@
-#include "seatbelt_common/interruptible_reader.hpp"
+#include "kost_common/interruptible_reader.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
