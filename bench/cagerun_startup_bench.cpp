@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/posix/temp_paths.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -59,9 +61,12 @@ int main(int argc, char** argv) {
   int iterations = argc > 1 ? std::atoi(argv[1]) : 200;
   if (iterations < 1) iterations = 1;
 
-  char dir[] = "/tmp/cagerun_bench_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  const std::string request = std::string(dir) + "/request.json";
+  auto dir = support::posix::TempDir::create("cagerun_bench_");
+  if (!dir) {
+    std::fprintf(stderr, "cannot create a directory in %s\n", support::posix::temp_directory().c_str());
+    return 1;
+  }
+  const std::string request = dir->path() + "/request.json";
   std::ofstream(request) << R"({"version":"0.10.0-alpha","containment":"seatbelt","process":{"commandLine":"true"}})";
 
   const std::vector<std::string> bare = {"/bin/sh", "-c", "true"};
@@ -76,8 +81,6 @@ int main(int argc, char** argv) {
     bare_ms.push_back(spawn_and_wait_ms(bare));
     runner_ms.push_back(spawn_and_wait_ms(runner));
   }
-  std::remove(request.c_str());
-  rmdir(dir);
 
   const double b = median(bare_ms);
   const double r = median(runner_ms);

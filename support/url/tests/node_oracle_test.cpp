@@ -2,9 +2,6 @@
 // URL class and requires both to agree.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/posix/temp_paths.hpp"
 #include "support/url/url.hpp"
+#include "test_support/run_program.hpp"
 
 namespace support::url {
 namespace {
@@ -150,34 +149,18 @@ TEST(NodeUrlOracle, AgreesOnEveryCorpusInput) {
   const auto inputs = read_corpus();
   ASSERT_GE(inputs.size(), 200u);
 
-  std::string results_path = testing::TempDir() + "url_oracle_XXXXXX";
-  const int fd = mkstemp(results_path.data());
-  ASSERT_GE(fd, 0);
+  auto dir = support::posix::TempDir::create("url_oracle_");
+  ASSERT_TRUE(dir);
+  const std::string results_path = dir->path() + "/results.json";
   {
     std::string json = "[";
     for (std::size_t i = 0; i < inputs.size(); ++i) json += (i ? ",\n" : "") + result_json(inputs[i]);
     json += "]\n";
-    ASSERT_EQ(write(fd, json.data(), json.size()), static_cast<ssize_t>(json.size()));
-    close(fd);
+    std::ofstream(results_path, std::ios::binary) << json;
   }
 
-  // Both paths are ours (the node path from the shell, the file from mkstemp)
-  // and are quoted for the shell.
-  const auto quote = [](const std::string& s) {
-    std::string out = "'";
-    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-  };
-  const std::string command = quote(node) + " " + quote(URL_TESTS_DIR "/node_url_oracle.js") +
-                              " " + quote(results_path) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
-  std::remove(results_path.c_str());
-
+  const auto result = test_support::run_program(node, {URL_TESTS_DIR "/node_url_oracle.js", results_path});
+  const std::string output = result.out + result.err;
   std::istringstream lines(output);
   std::string line;
   bool checked_all = false;
@@ -189,7 +172,7 @@ TEST(NodeUrlOracle, AgreesOnEveryCorpusInput) {
     }
   }
   EXPECT_TRUE(checked_all) << output;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_EQ(result.status, 0) << output;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/posix/temp_paths.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
@@ -31,11 +32,11 @@ std::string quote(const std::string& text) { return "'" + text + "'"; }
 class StandinPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/standin_programs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    auto dir = support::posix::TempDir::create("standin_programs_");
+    ASSERT_TRUE(dir);
+    scratch_ = std::move(*dir);
+    dir_ = scratch_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs a shell command line; returns the exit status, stderr in `err`.
   int run(const std::string& command, std::string* err = nullptr) {
@@ -44,6 +45,7 @@ class StandinPrograms : public ::testing::Test {
     return result.status;
   }
 
+  support::posix::TempDir scratch_;
   fs::path dir_;
 };
 

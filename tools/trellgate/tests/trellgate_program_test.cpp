@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "loopback_http_server.hpp"
+#include "support/posix/temp_paths.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
@@ -38,9 +39,10 @@ std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
 class TrellgateProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/trellgate_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    auto dir = support::posix::TempDir::create("trellgate_test_");
+    ASSERT_TRUE(dir);
+    scratch_ = std::move(*dir);
+    dir_ = scratch_.path();
   }
 
   void TearDown() override {
@@ -49,7 +51,6 @@ class TrellgateProgram : public ::testing::Test {
       waitpid(pid_, nullptr, 0);
     }
     if (stdin_write_ >= 0) close(stdin_write_);
-    fs::remove_all(dir_);
   }
 
   // Starts trellgate with `args` after the ready file and waits for its port.
@@ -87,6 +88,7 @@ class TrellgateProgram : public ::testing::Test {
     return test_support::run_program("curl", args).out;
   }
 
+  support::posix::TempDir scratch_;
   fs::path dir_;
   fs::path ready_;
   pid_t pid_ = -1;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kost_common/execution_request.hpp"
+#include "support/posix/temp_paths.hpp"
 
 namespace launch_test {
 
@@ -90,9 +91,10 @@ inline bool group_gone(pid_t pgid) {
 class LaunchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/seatbelt_launch_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    auto root = support::posix::TempDir::create("seatbelt_launch_");
+    ASSERT_TRUE(root) << "cannot create a directory in " << support::posix::temp_directory();
+    root_dir_ = std::move(*root);
+    root_ = root_dir_.path();
     tmp_ = root_ / "tmp";
     out_ = root_ / "out";
     fs::create_directories(tmp_);
@@ -108,7 +110,7 @@ class LaunchFixture : public ::testing::Test {
     } else {
       unsetenv("TMPDIR");
     }
-    fs::remove_all(root_);
+    root_dir_.remove();
   }
 
   kost_common::models::ExecutionRequest request(const std::string& script) const {
@@ -120,6 +122,7 @@ class LaunchFixture : public ::testing::Test {
 
   std::string out(const std::string& name) const { return (out_ / name).string(); }
 
+  support::posix::TempDir root_dir_;
   fs::path root_;
   fs::path tmp_;
   fs::path out_;
