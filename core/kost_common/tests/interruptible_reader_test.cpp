@@ -2,28 +2,33 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <chrono>
+#include <atomic>
 #include <thread>
+
+#include "support/posix/io.hpp"
+#include "support/posix/unique_fd.hpp"
+#include "test_support/blocked_thread.hpp"
 
 namespace {
 
 using kost_common::interruptible_reader::InterruptibleReader;
 using kost_common::interruptible_reader::wrap_pipe;
+using support::posix::Pipe;
 
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0); }
-  int fds[2];
-};
+Pipe make_pipe() {
+  auto pipe = support::posix::make_pipe();
+  EXPECT_TRUE(pipe);
+  return pipe ? std::move(*pipe) : Pipe{};
+}
 
 TEST(InterruptibleReader, ReadsDataThenEndOfStream) {
-  Pipe p;
-  auto reader = InterruptibleReader::create(p.fds[0]);
+  Pipe p = make_pipe();
+  auto reader = InterruptibleReader::create(std::move(p.read));
   ASSERT_TRUE(reader);
-  ASSERT_EQ(write(p.fds[1], "abc", 3), 3);
-  close(p.fds[1]);
+  ASSERT_TRUE(support::posix::write_all(p.write.get(), "abc"));
+  p.write.reset();
   std::array<char, 16> buffer{};
   EXPECT_EQ((*reader)->read(std::span<char>(buffer.data(), 0)).value(), 0u);
   EXPECT_EQ((*reader)->read(buffer).value(), 3u);
@@ -32,56 +37,58 @@ TEST(InterruptibleReader, ReadsDataThenEndOfStream) {
 }
 
 TEST(InterruptibleReader, CloseEndsReadsEvenWithDataWaitingAndWritesOneByte) {
-  Pipe p;
-  auto wrapped = wrap_pipe(p.fds[0]);
+  Pipe p = make_pipe();
+  auto wrapped = wrap_pipe(std::move(p.read));
   ASSERT_TRUE(wrapped);
   ASSERT_TRUE(wrapped->reader);
   ASSERT_EQ(wrapped->canceller, wrapped->reader->canceller()) << "the second handle shares the canceller";
-  ASSERT_EQ(write(p.fds[1], "pending", 7), 7);
+  ASSERT_TRUE(support::posix::write_all(p.write.get(), "pending"));
   wrapped->canceller->close();
   wrapped->canceller->close();
   std::array<char, 16> buffer{};
   EXPECT_EQ(wrapped->reader->read(buffer).value(), 0u);
   EXPECT_TRUE(wrapped->canceller->cancelled());
-  close(p.fds[1]);
 }
 
 TEST(InterruptibleReader, CloseFromAnotherThreadWakesABlockedRead) {
-  Pipe p;
-  auto wrapped = wrap_pipe(p.fds[0]);
+  Pipe p = make_pipe();  // the write end stays open: only the close can end the read
+  auto wrapped = wrap_pipe(std::move(p.read));
   ASSERT_TRUE(wrapped);
-  std::thread closer([canceller = wrapped->canceller] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    canceller->close();
+  std::atomic<pid_t> reader_id{0};
+  support::Result<std::size_t, kost_common::sandbox_process::ProcessError> got = 1;
+  std::thread reading([&] {
+    reader_id = test_support::current_thread_id();
+    std::array<char, 16> buffer{};
+    got = wrapped->reader->read(buffer);
   });
-  std::array<char, 16> buffer{};
-  EXPECT_EQ(wrapped->reader->read(buffer).value(), 0u);  // the writer is still open
-  closer.join();
-  close(p.fds[1]);
+  while (reader_id == 0) std::this_thread::yield();
+  test_support::wait_until_blocked(reader_id, test_support::poll_calls());
+  wrapped->canceller->close();
+  reading.join();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, 0u);
 }
 
 TEST(InterruptibleReader, WrapOfAbsentPipeIsEmptyAndCloneIsCloseOnExec) {
-  auto none = wrap_pipe(-1);
+  auto none = wrap_pipe(support::posix::UniqueFd());
   ASSERT_TRUE(none);
   EXPECT_EQ(none->reader, nullptr);
   EXPECT_EQ(none->canceller, nullptr);
 
-  Pipe p;
-  auto reader = InterruptibleReader::create(p.fds[0]);
+  Pipe p = make_pipe();
+  const int source = p.read.get();
+  auto reader = InterruptibleReader::create(std::move(p.read));
   ASSERT_TRUE(reader);
-  EXPECT_NE(fcntl((*reader)->source_fd(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ((*reader)->source_fd(), source);
+  EXPECT_NE(fcntl(source, F_GETFL) & O_NONBLOCK, 0);
   auto clone = (*reader)->try_clone_owned_fd();
   ASSERT_TRUE(clone);
-  EXPECT_NE(*clone, p.fds[0]);
-  EXPECT_NE(fcntl(*clone, F_GETFD) & FD_CLOEXEC, 0);
-  close(*clone);
-  close(p.fds[1]);
+  EXPECT_NE(clone->get(), source);
+  EXPECT_NE(fcntl(clone->get(), F_GETFD) & FD_CLOEXEC, 0);
 }
 
-TEST(InterruptibleReader, CreateFailureClosesTheSource) {
-  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  close(fd);
-  auto reader = InterruptibleReader::create(fd);  // already closed: fcntl fails
+TEST(InterruptibleReader, CreateReportsTheErrno) {
+  auto reader = InterruptibleReader::create(support::posix::UniqueFd());  // nothing to read: fcntl fails
   ASSERT_FALSE(reader);
   EXPECT_EQ(reader.error().os_error, EBADF);
 }

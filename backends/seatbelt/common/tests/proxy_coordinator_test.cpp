@@ -67,12 +67,13 @@ TEST_F(ProxyCoordinator, StartsTheRealTrellgateAndStopsIt) {
   UnixProxyCoordinator coordinator;  // beside this test program
   ASSERT_TRUE(start(coordinator)) << logger_.captured();
   ASSERT_TRUE(coordinator.test_proxy());
-  const auto child = *coordinator.test_proxy();
+  const std::string temp_dir = coordinator.test_proxy()->temp_dir.path();
+  const pid_t pid = coordinator.test_proxy()->pid;
   const std::uint16_t port = coordinator.address()->port;
   EXPECT_EQ(coordinator.address(), (ProxyAddress{"127.0.0.1", std::nullopt, port}));
-  EXPECT_EQ(fs::path(child.temp_dir).parent_path(), tmp_);
-  EXPECT_EQ(fs::status(child.temp_dir).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(child.ready_file, child.temp_dir + "/ready.port");
+  EXPECT_EQ(fs::path(temp_dir).parent_path(), tmp_);
+  EXPECT_EQ(fs::status(temp_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(coordinator.test_proxy()->ready_file, temp_dir + "/ready.port");
 
   coordinator.stop(logger_);
   const std::string p = std::to_string(port);
@@ -82,7 +83,7 @@ TEST_F(ProxyCoordinator, StartsTheRealTrellgateAndStopsIt) {
                 "\nStopping trellgate...\ntrellgate exited.\n");
   EXPECT_FALSE(coordinator.address());
   EXPECT_EQ(entries(tmp_), std::vector<std::string>{});
-  EXPECT_EQ(kill(child.pid, 0), -1) << "reaped";
+  EXPECT_EQ(kill(pid, 0), -1) << "reaped";
 }
 
 TEST_F(ProxyCoordinator, ReleaseStopsTheProxySilently) {
@@ -158,7 +159,7 @@ TEST_F(ProxyCoordinator, DirectoryNamesCountUpWithinARun) {
     EXPECT_TRUE(name.starts_with(prefix)) << name;
     return std::stoull(name.substr(prefix.size()));
   };
-  EXPECT_EQ(counter_of(second.test_proxy()->temp_dir), counter_of(first.test_proxy()->temp_dir) + 1);
+  EXPECT_EQ(counter_of(second.test_proxy()->temp_dir.path()), counter_of(first.test_proxy()->temp_dir.path()) + 1);
 }
 
 TEST(ReadyPort, ParsesLikeAnUnsigned16BitNumber) {
