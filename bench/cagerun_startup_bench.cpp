@@ -5,10 +5,7 @@
 //
 // usage: cagerun_startup_bench [iterations]   (default 200)
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,32 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "support/posix/child_status.hpp"
+#include "support/posix/spawn.hpp"
 #include "support/posix/temp_paths.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double spawn_and_wait_ms(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+double spawn_and_wait_ms(const std::vector<std::string>& argv) {
+  support::posix::SpawnOptions options;
+  options.stdio[1] = support::posix::StreamSource::null_device();
+  options.stdio[2] = support::posix::StreamSource::null_device();
   auto start = Clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+  auto pid = support::posix::spawn_program(argv, options);
+  if (!pid) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
     std::exit(1);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  auto status = support::posix::wait_for_exit(*pid);
   auto end = Clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0].c_str());
     std::exit(1);
   }
   return std::chrono::duration<double, std::milli>(end - start).count();

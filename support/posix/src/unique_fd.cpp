@@ -15,6 +15,11 @@ void UniqueFd::reset(int fd) noexcept {
   fd_ = fd;
 }
 
+support::Result<void, int> UniqueFd::close() noexcept {
+  if (::close(release()) != 0) return support::Unexpected(errno);
+  return {};
+}
+
 support::Result<Pipe, int> make_pipe(int extra_flags) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | extra_flags) != 0) return support::Unexpected(errno);

@@ -36,6 +36,10 @@ TEST(UniqueFd, ClosesWhatItHoldsExactlyOnce) {
   UniqueFd owner(kept);
   owner.reset();
   EXPECT_FALSE(is_open(kept));
+
+  UniqueFd closing(pipe->read.release());
+  EXPECT_EQ(closing.close().error(), EBADF) << "close's own error is reported";
+  EXPECT_FALSE(closing);
 }
 
 TEST(UniqueFd, OpenAndDuplicateAreCloseOnExecAndReportTheErrno) {

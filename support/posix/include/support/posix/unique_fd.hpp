@@ -32,6 +32,9 @@ class UniqueFd {
   [[nodiscard]] int release() noexcept { return std::exchange(fd_, -1); }
   // Closes what is held (an error of close is of no use here) and takes `fd`.
   void reset(int fd = -1) noexcept;
+  // Closes now and reports close's own error, which can mean written data
+  // was lost. Nothing is held afterwards either way.
+  support::Result<void, int> close() noexcept;
 
  private:
   int fd_ = -1;
