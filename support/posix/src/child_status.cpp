@@ -10,7 +10,7 @@ support::Result<int, int> wait_for_exit(pid_t pid) {
   for (;;) {
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid) return status;
-    if (errno != EINTR) return support::Unexpected(errno);
+    if (errno != EINTR) return std::unexpected(errno);
   }
 }
 
@@ -20,7 +20,7 @@ support::Result<std::optional<int>, int> check_exit(pid_t pid) {
     const pid_t got = ::waitpid(pid, &status, WNOHANG);
     if (got == pid) return status;
     if (got == 0) return std::nullopt;
-    if (errno != EINTR) return support::Unexpected(errno);
+    if (errno != EINTR) return std::unexpected(errno);
   }
 }
 

@@ -17,7 +17,7 @@ support::Result<std::size_t, int> read_some(int fd, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return support::Unexpected(errno);
+    if (errno != EINTR) return std::unexpected(errno);
   }
 }
 
@@ -37,7 +37,7 @@ support::Result<std::string, int> read_to_end(int fd) {
   char chunk[65536];
   for (;;) {
     auto got = read_some(fd, chunk);
-    if (!got) return support::Unexpected(got.error());
+    if (!got) return std::unexpected(got.error());
     if (*got == 0) return text;
     text.append(chunk, *got);
   }
@@ -45,7 +45,7 @@ support::Result<std::string, int> read_to_end(int fd) {
 
 support::Result<std::string, int> read_file(const std::string& path) {
   auto fd = open_fd(path.c_str(), O_RDONLY);
-  if (!fd) return support::Unexpected(fd.error());
+  if (!fd) return std::unexpected(fd.error());
   return read_to_end(fd->get());
 }
 
@@ -53,15 +53,15 @@ support::Result<std::size_t, int> write_some(int fd, std::string_view bytes) {
   for (;;) {
     const ssize_t sent = ::write(fd, bytes.data(), bytes.size());
     if (sent >= 0) return static_cast<std::size_t>(sent);
-    if (errno != EINTR) return support::Unexpected(errno);
+    if (errno != EINTR) return std::unexpected(errno);
   }
 }
 
 support::Result<void, int> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     auto sent = write_some(fd, bytes);
-    if (!sent) return support::Unexpected(sent.error());
-    if (*sent == 0) return support::Unexpected(EIO);
+    if (!sent) return std::unexpected(sent.error());
+    if (*sent == 0) return std::unexpected(EIO);
     bytes.remove_prefix(*sent);
   }
   return {};
@@ -94,7 +94,7 @@ support::Result<void, int> send_all(int fd, std::string_view bytes) {
     const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
-      return support::Unexpected(errno);
+      return std::unexpected(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
@@ -105,7 +105,7 @@ support::Result<std::size_t, int> receive_some(int fd, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return support::Unexpected(errno);
+    if (errno != EINTR) return std::unexpected(errno);
   }
 }
 
@@ -113,7 +113,7 @@ support::Result<int, int> poll_fds(std::span<pollfd> fds, int timeout_ms) {
   for (;;) {
     const int ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout_ms);
     if (ready >= 0) return ready;
-    if (errno != EINTR) return support::Unexpected(errno);
+    if (errno != EINTR) return std::unexpected(errno);
   }
 }
 

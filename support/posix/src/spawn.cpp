@@ -34,7 +34,7 @@ class FileActions {
 }  // namespace
 
 support::Result<pid_t, int> spawn_program(const std::vector<std::string>& argv, const SpawnOptions& options) {
-  if (argv.empty()) return support::Unexpected(EINVAL);
+  if (argv.empty()) return std::unexpected(EINVAL);
   FileActions actions;
   for (int target = 0; target < 3; ++target) {
     const StreamSource& source = options.stdio[static_cast<std::size_t>(target)];
@@ -50,11 +50,11 @@ support::Result<pid_t, int> spawn_program(const std::vector<std::string>& argv, 
         failed = posix_spawn_file_actions_adddup2(actions.get(), source.fd, target);
         break;
     }
-    if (failed != 0) return support::Unexpected(failed);
+    if (failed != 0) return std::unexpected(failed);
   }
   if (!options.working_directory.empty()) {
     const int failed = posix_spawn_file_actions_addchdir_np(actions.get(), options.working_directory.c_str());
-    if (failed != 0) return support::Unexpected(failed);
+    if (failed != 0) return std::unexpected(failed);
   }
 
   std::vector<std::string> argv_text = argv;
@@ -67,7 +67,7 @@ support::Result<pid_t, int> spawn_program(const std::vector<std::string>& argv, 
   const int failed = options.search_path
                          ? posix_spawnp(&pid, argv_pointers[0], actions.get(), nullptr, argv_pointers.data(), envp)
                          : posix_spawn(&pid, argv_pointers[0], actions.get(), nullptr, argv_pointers.data(), envp);
-  if (failed != 0) return support::Unexpected(failed);
+  if (failed != 0) return std::unexpected(failed);
   return pid;
 }
 

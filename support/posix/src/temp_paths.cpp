@@ -24,7 +24,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
 }
 
 support::Result<void, int> TempFile::rename_to(std::string new_path) {
-  if (std::rename(path_.c_str(), new_path.c_str()) != 0) return support::Unexpected(errno);
+  if (std::rename(path_.c_str(), new_path.c_str()) != 0) return std::unexpected(errno);
   path_ = std::move(new_path);
   return {};
 }
@@ -48,7 +48,7 @@ support::Result<TempDir, int> TempDir::create(std::string_view prefix) {
   std::string pattern = temp_directory();
   if (!pattern.ends_with('/')) pattern += '/';
   pattern.append(prefix).append("XXXXXX");
-  if (::mkdtemp(pattern.data()) == nullptr) return support::Unexpected(errno);
+  if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(errno);
   return TempDir(std::move(pattern));
 }
 
