@@ -10,14 +10,6 @@ extern char** environ;
 namespace support::posix {
 namespace {
 
-std::vector<char*> c_strings(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // posix_spawn_file_actions_t with its destruction tied to scope.
 class FileActions {
  public:
@@ -32,6 +24,14 @@ class FileActions {
 };
 
 }  // namespace
+
+std::vector<char*> c_strings(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 support::Result<pid_t, int> spawn_program(const std::vector<std::string>& argv, const SpawnOptions& options) {
   if (argv.empty()) return std::unexpected(EINVAL);

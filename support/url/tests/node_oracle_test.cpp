@@ -2,99 +2,20 @@
 // URL class and requires both to agree.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/json/reader.hpp"
+#include "support/json/writer.hpp"
 #include "support/posix/temp_paths.hpp"
 #include "support/url/url.hpp"
 #include "test_support/run_program.hpp"
 
 namespace support::url {
 namespace {
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The corpus holds one JSON string literal per line, so that controls and
-// tabs can be written down; lines starting with '#' are comments.
-std::optional<std::string> decode_json_string(std::string_view line) {
-  if (line.size() < 2 || line.front() != '"' || line.back() != '"') return std::nullopt;
-  line = line.substr(1, line.size() - 2);
-  std::string out;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\\') {
-      out += line[i];
-      continue;
-    }
-    if (++i >= line.size()) return std::nullopt;
-    switch (line[i]) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u': {
-        const auto hex4 = [&](std::size_t at) -> std::optional<std::uint32_t> {
-          if (at + 4 > line.size()) return std::nullopt;
-          return static_cast<std::uint32_t>(std::stoul(std::string(line.substr(at, 4)), nullptr, 16));
-        };
-        auto cp = hex4(i + 1);
-        if (!cp) return std::nullopt;
-        i += 4;
-        if (*cp >= 0xD800 && *cp < 0xDC00 && line.substr(i + 1, 2) == "\\u") {
-          const auto low = hex4(i + 3);
-          if (!low) return std::nullopt;
-          *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
-          i += 6;
-        }
-        append_utf8(out, *cp);
-        break;
-      }
-      default:
-        return std::nullopt;
-    }
-  }
-  return out;
-}
-
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::vector<std::string> read_corpus() {
   std::ifstream file(URL_TESTS_DIR "/node_oracle_corpus.txt");
@@ -105,35 +26,30 @@ std::vector<std::string> read_corpus() {
   while (std::getline(file, line)) {
     ++number;
     if (line.empty() || line.front() == '#') continue;
-    auto input = decode_json_string(line);
-    if (!input) {
+    auto input = support::json::parse(line);
+    if (!input || !input->is_string()) {
       ADD_FAILURE() << "corpus line " << number << " is not a JSON string: " << line;
       continue;
     }
-    inputs.push_back(std::move(*input));
+    inputs.push_back(input->as_string());
   }
   return inputs;
 }
 
 std::string result_json(const std::string& input) {
   const auto parsed = parse(input);
-  std::string out = "{\"input\":" + json_string(input) + ",\"ok\":" + (parsed ? "true" : "false");
+  std::string out = "{\"input\":" + support::json::quoted(input) + ",\"ok\":" + (parsed ? "true" : "false");
   if (parsed) {
-    out += ",\"scheme\":" + json_string(parsed->scheme);
-    out += ",\"host\":" + json_string(parsed->host.value_or(""));
-    out += ",\"port\":" + json_string(parsed->port ? std::to_string(*parsed->port) : "");
-    out += ",\"href\":" + json_string(parsed->href());
+    out += ",\"scheme\":" + support::json::quoted(parsed->scheme);
+    out += ",\"host\":" + support::json::quoted(parsed->host.value_or(""));
+    out += ",\"port\":" + support::json::quoted(parsed->port ? std::to_string(*parsed->port) : "");
+    out += ",\"href\":" + support::json::quoted(parsed->href());
   }
   return out + "}";
 }
 
 std::string find_node() {
-  FILE* pipe = popen("command -v node", "r");
-  if (pipe == nullptr) return {};
-  char buffer[4096];
-  std::string path;
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) path += buffer;
-  pclose(pipe);
+  std::string path = test_support::run_program("/bin/sh", {"-c", "command -v node"}).out;
   while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
   return path;
 }

@@ -6,20 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "support/posix/io.hpp"
+
 namespace test_support {
 namespace {
 
-std::string read_proc(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string read_proc(const std::string& path) { return support::posix::read_file(path).value_or(""); }
 
 }  // namespace
 

@@ -9,18 +9,14 @@
 #include <string>
 
 #include "support/posix/temp_paths.hpp"
+#include "test_support/files.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 void write_file(const fs::path& path, const std::string& text, fs::perms perms) {
   std::ofstream(path) << text;

@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "loopback_http_server.hpp"
+#include "test_support/loopback_http_server.hpp"
+#include "test_support/files.hpp"
 #include "support/posix/child_status.hpp"
 #include "support/posix/io.hpp"
 #include "support/posix/spawn.hpp"
@@ -99,9 +100,7 @@ TEST_F(TrellgateProgram, ForwardsAllowedHostsAndRefusesOthersWith403) {
   int port = start({"--bind-address", "127.0.0.1", "--default-policy", "block", "--allow-host", "localhost"});
   ASSERT_GT(port, 0);
   // The ready file was published whole: nothing but the port and a newline.
-  std::ifstream in(ready_);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, std::to_string(port) + "\n");
+  EXPECT_EQ(test_support::read_file(ready_), std::to_string(port) + "\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1) << "no temporary file is left beside it";
 
   const std::string origin = ":" + std::to_string(server.port());

@@ -84,14 +84,6 @@ void set_variable(std::vector<std::string>& environment, std::string_view name, 
   environment.push_back(std::move(entry));
 }
 
-std::vector<char*> c_strings(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // Async-signal-safe pieces of the forked child. A failed write has nowhere
 // to be reported.
 
@@ -202,8 +194,8 @@ SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool
   if (request.script.find('\0') != std::string::npos) {
     return refuse("failed to spawn sandboxed process: nul byte found in provided data");
   }
-  std::vector<char*> argv = c_strings(command.argv);
-  std::vector<char*> envp = c_strings(environment);
+  std::vector<char*> argv = support::posix::c_strings(command.argv);
+  std::vector<char*> envp = support::posix::c_strings(environment);
 
   support::posix::Pipe in;
   support::posix::Pipe out;

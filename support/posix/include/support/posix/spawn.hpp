@@ -35,6 +35,10 @@ struct SpawnOptions {
   bool search_path = false;
 };
 
+// The texts as the null-terminated array exec and posix_spawn take; valid
+// while `texts` is neither changed nor gone.
+std::vector<char*> c_strings(std::vector<std::string>& texts);
+
 // Starts `argv[0]` with `argv` and returns its pid; the error is the errno
 // value of the failed start. Descriptors are inherited only where they are
 // not close-on-exec, so a caller opens its own with O_CLOEXEC.

@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 #include "kost_common/logger.hpp"
-#include "launch_fixture.hpp"
+#include "test_support/child_processes.hpp"
+#include "test_support/files.hpp"
+#include "test_support/tmpdir_test.hpp"
 
 namespace {
 
@@ -18,11 +21,11 @@ using kost_common::models::ProxyAddress;
 using kost_common::models::ProxyConfig;
 using kost_common::unix_proxy_coordinator::parse_ready_port;
 using kost_common::unix_proxy_coordinator::UnixProxyCoordinator;
-using launch_test::entries;
+using test_support::entries;
 
 const ProxyConfig kBuiltin{ProxyAddress{"127.0.0.1", std::nullopt, 0}, true};
 
-class ProxyCoordinator : public launch_test::LaunchFixture {
+class ProxyCoordinator : public test_support::TmpdirTest {
  protected:
   // A stand-in trellgate made of `body` (a shell script that gets the real
   // arguments), placed where the coordinator looks for it.
@@ -106,7 +109,7 @@ TEST_F(ProxyCoordinator, PassesTheArgumentsInOrder) {
   ASSERT_TRUE(coordinator.start(kBuiltin, "127.0.0.1", {"a.test", "b.test"}, {"c.test"}, NetworkPolicy::allow,
                                 logger_));
   const std::string ready = coordinator.test_proxy()->ready_file;
-  EXPECT_EQ(launch_test::lines_of(launch_test::read_file(args_file)),
+  EXPECT_EQ(test_support::lines_of(test_support::read_file(args_file)),
             (std::vector<std::string>{"--ready-file", ready, "--bind-address", "127.0.0.1", "--default-policy",
                                       "allow", "--allow-host", "a.test", "--allow-host", "b.test", "--block-host",
                                       "c.test"}));
@@ -144,7 +147,7 @@ TEST_F(ProxyCoordinator, FailuresNameTheirCauseAndLeaveNothingBehind) {
     EXPECT_EQ(started.error().display(), "Network proxy error: " + c.message) << c.name;
     EXPECT_FALSE(coordinator.address()) << c.name;
     EXPECT_EQ(entries(tmp_), std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(launch_test::children_named("sleep"), std::vector<pid_t>{}) << c.name;
+    EXPECT_EQ(test_support::children_named("sleep"), std::vector<pid_t>{}) << c.name;
   }
 }
 
