@@ -67,4 +67,22 @@ std::string repair_utf8(std::string_view text) {
   return out;
 }
 
+std::optional<std::u16string> utf16_from_utf8(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    auto c = decode_utf8(bytes, pos);
+    if (!c) return std::nullopt;
+    if (*c >= 0x10000) {
+      const char32_t above = *c - 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(*c));
+    }
+  }
+  return out;
+}
+
 }  // namespace support::text

@@ -33,6 +33,7 @@ TEST(Utf8, AcceptsWellFormedAndRejectsMalformed) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(support::text::is_valid_utf8(c.bytes), c.valid) << c.name;
+    EXPECT_EQ(support::text::utf16_from_utf8(c.bytes).has_value(), c.valid) << c.name;
   }
 }
 
@@ -75,6 +76,12 @@ TEST(Utf8, DecodeGivesTheCodePointOrSkipsTheIllFormedPart) {
   EXPECT_EQ(pos, 5u) << "past the two bytes of the broken sequence";
   EXPECT_EQ(support::text::decode_utf8(text, pos), U'\U0001F600');
   EXPECT_EQ(pos, text.size());
+}
+
+TEST(Utf8, DecodesToUtf16WithSurrogatePairsAboveTheBasicPlane) {
+  EXPECT_EQ(support::text::utf16_from_utf8(std::string("a\0\xC3\xA9\xE2\x82\xAC", 7)), std::u16string(u"a\0\u00E9\u20AC", 4));
+  EXPECT_EQ(support::text::utf16_from_utf8("\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"), u"\U0001F600\U0010FFFF");
+  EXPECT_EQ(support::text::utf16_from_utf8("\xF0\x9F\x98\x80")->size(), 2u);
 }
 
 }  // namespace

@@ -22,4 +22,7 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos);
 // conversion follow too. Well-formed text comes back unchanged.
 std::string repair_utf8(std::string_view text);
 
+// Strict UTF-8 to UTF-16; nothing when the bytes are not strict UTF-8.
+std::optional<std::u16string> utf16_from_utf8(std::string_view bytes);
+
 }  // namespace support::text
