@@ -4,5 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
-scripts/build.sh build --target cagerun
+# The same configuration as the plain tree of `make test`, so the two share it.
+scripts/build.sh build --target cagerun -DWERROR=ON
 exec build/runner/cagerun examples/hello.json
