@@ -161,9 +161,12 @@ support::Result<pid_t, int> fork_exec(const ChildPlan& plan) {
   int child_errno = 0;
   auto got = support::posix::read_full(error_pipe->read.get(),
                                        std::span(reinterpret_cast<char*>(&child_errno), sizeof child_errno));
-  if (got && *got == 0) return pid;  // exec closed the pipe
+  // Nothing to read: exec closed the pipe (an unreadable pipe tells nothing
+  // either, and the child is running).
+  const std::size_t count = got.value_or(0);
+  if (count == 0) return pid;
   (void)support::posix::wait_for_exit(pid);
-  return support::Unexpected(got && *got == sizeof child_errno ? child_errno : EIO);
+  return support::Unexpected(count == sizeof child_errno ? child_errno : EIO);
 }
 
 SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool inherit_stdio,
