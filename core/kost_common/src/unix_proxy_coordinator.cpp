@@ -148,7 +148,8 @@ support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
   dir_path += "sarn-proxy-" + std::to_string(getpid()) + "-" + std::to_string(UNIQUE_COUNTER.fetch_add(1)) + "-" +
               std::to_string(epoch_nanos());
   if (mkdir(dir_path.c_str(), 0700) != 0) {
-    return proxy_error("Failed to create proxy temp dir " + dir_path + ": " + os_error_text(errno));
+    const int errnum = errno;
+    return proxy_error("Failed to create proxy temp dir " + dir_path + ": " + os_error_text(errnum));
   }
   support::posix::TempDir dir(dir_path);
   chmod(dir_path.c_str(), 0700);
