@@ -11,8 +11,6 @@
 // usage: cagerun_startup_bench [rounds] [cagerun]
 //   (defaults: 400 rounds, the cagerun of this build tree)
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +24,9 @@
 #include <vector>
 
 #include "paired_stats.hpp"
+#include "support/posix/child_status.hpp"
+#include "support/posix/spawn.hpp"
+#include "support/posix/temp_paths.hpp"
 
 namespace {
 
@@ -38,31 +39,33 @@ struct Times {
 
 double milliseconds(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
 
-Times spawn_and_wait(const Command& command) {
-  std::vector<char*> argv;
-  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = bench::Clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
+// Processor time of the children reaped so far, this process's own excluded.
+double children_cpu_ms() {
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0) {
-  }
-  const auto end = bench::Clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
+// One child at a time, so the children's processor time grows by this
+// command's (with the children it reaped itself) across the wait.
+Times spawn_and_wait(const Command& command) {
+  support::posix::SpawnOptions options;
+  options.stdio[1] = support::posix::StreamSource::null_device();
+  options.stdio[2] = support::posix::StreamSource::null_device();
+  const double cpu_before = children_cpu_ms();
+  const auto start = bench::Clock::now();
+  auto pid = support::posix::spawn_program(command, options);
+  if (!pid) {
+    std::fprintf(stderr, "cannot start %s\n", command[0].c_str());
     std::exit(1);
   }
-  return Times{bench::milliseconds(start, end), milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
+  auto status = support::posix::wait_for_exit(*pid);
+  const auto end = bench::Clock::now();
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    std::fprintf(stderr, "%s failed\n", command[0].c_str());
+    std::exit(1);
+  }
+  return Times{bench::milliseconds(start, end), children_cpu_ms() - cpu_before};
 }
 
 // bubblewrap's absolute path, or empty when it is not installed or cannot
@@ -82,9 +85,12 @@ std::string find_bwrap() {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
 
-  char dir[] = "/tmp/cagerun_bench_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  const std::string request = std::string(dir) + "/request.json";
+  auto dir = support::posix::TempDir::create("cagerun_bench_");
+  if (!dir) {
+    std::fprintf(stderr, "cannot create a directory in %s\n", support::posix::temp_directory().c_str());
+    return 1;
+  }
+  const std::string request = dir->path() + "/request.json";
   std::ofstream(request) << R"({"version":"0.10.0-alpha","containment":"seatbelt","process":{"commandLine":"true"}})";
 
   const std::string cagerun = argc > 2 ? argv[2] : CAGERUN_PATH;
@@ -115,8 +121,6 @@ int main(int argc, char** argv) {
   }
   bench::interleaved(10, sides);  // warm the caches
   const auto times = bench::interleaved(static_cast<std::size_t>(rounds), recorded);
-  std::remove(request.c_str());
-  rmdir(dir);
 
   const auto cagerun_added = bench::differences(times[1], times[0]);
   const auto cagerun_cpu_added = bench::differences(cpu[1], cpu[0]);

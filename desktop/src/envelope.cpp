@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "deskpilot/utf8_repair.hpp"
 #include "support/json/writer.hpp"
 #include "support/text/utf8.hpp"
 
@@ -53,7 +52,7 @@ std::string encodeText(const Value& result) {
   if (text.empty()) text = support::json::write(failed(kResultNotJson)).value();
   // Nearly every result is well-formed already and goes out as it is.
   if (support::text::is_valid_utf8(text)) return text;
-  return replaceInvalidUtf8(text);
+  return support::text::repair_utf8(text);
 }
 
 char* encode(const Value& result) {
