@@ -1,11 +1,9 @@
 #include "support/json/reader.hpp"
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 
 #include "support/json/messages.hpp"
+#include "support/text/c_number.hpp"
 
 namespace support::json {
 
@@ -78,13 +76,6 @@ bool valid_utf8(std::string_view s) {
     i += len;
   }
   return true;
-}
-
-// strtod in the "C" locale whatever the process has set: the host of a
-// loaded module may have changed LC_NUMERIC.
-double strtod_c(const char* text, char** end) {
-  static locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtod_l(text, end, c_locale);
 }
 
 }  // namespace
@@ -259,7 +250,7 @@ ReadResult<Number> Reader::scan_float(std::size_t start, bool positive) {
   }
   const std::string lexeme(text_.substr(start, index_ - start));
   char* end = nullptr;
-  const double value = strtod_c(lexeme.c_str(), &end);
+  const double value = support::text::strtod_c(lexeme.c_str(), &end);
   if (std::isinf(value)) return std::unexpected(error(ErrorCode::NumberOutOfRange));
   return Number::from_f64(value);
 }
