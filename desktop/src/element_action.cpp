@@ -1,7 +1,9 @@
 #include "deskpilot/element_action.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "deskpilot/app_focused_element.hpp"
 #include "deskpilot/ax_reader.hpp"
@@ -65,8 +67,7 @@ class VerifiedWrite {
   Value run(const Element& element, std::string_view attribute, const CFValue& value, bool keepAddressFocus) {
     auto role = ax_.copyAttributeValue(element, "AXRole");
     if (!role || !role->isString()) return unverified();
-    auto focusSettable = ax_.isAttributeSettable(element, "AXFocused");
-    bool focusableText = isTextRole(role) && focusSettable && *focusSettable;
+    bool focusableText = isTextRole(role) && ax_.isAttributeSettable(element, "AXFocused").value_or(false);
     if (cancelled()) return cancelledResult();
 
     if (keepAddressFocus) {
@@ -88,12 +89,12 @@ class VerifiedWrite {
     if (cancelled()) return cancelledResult();
 
     auto readBack = ax_.copyAttributeValue(element, attribute);
-    if (!readBack || !(*readBack == value)) return unverified();
+    if (!readBack || *readBack != value) return unverified();
     if (keepAddressFocus) {
       auto pid = ax_.getPid(element);
       if (!pid) return unverified();
       auto focusedNow = appFocusedElement(ax_, *pid).second;
-      if (!focusedNow || !(*focusedNow == element)) return unverified();
+      if (!focusedNow || *focusedNow != element) return unverified();
     }
     if (cancelled()) return cancelledResult();
     return Object{{"outcome", "ok"}, {"valueVerified", true}};
