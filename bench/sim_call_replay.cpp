@@ -112,6 +112,12 @@ platform::AXResult<void> SimCallReplay::performAction(const Element& element, st
   return sim_.performAction(element, action);  // as a write, never replayed
 }
 
+platform::AXResult<std::optional<Element>> SimCallReplay::copyElementAtPosition(const Element& element, float x,
+                                                                              float y) {
+  calls_.emplace_back([&sim = sim_, element, x, y] { (void)sim.copyElementAtPosition(element, x, y); });
+  return sim_.copyElementAtPosition(element, x, y);
+}
+
 std::optional<CFValue> SimCallReplay::copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) {
   calls_.emplace_back([&sim = sim_, option, relativeToWindow] { (void)sim.copyWindowInfo(option, relativeToWindow); });
   return sim_.copyWindowInfo(option, relativeToWindow);

@@ -59,6 +59,8 @@ class SimCallReplay final : public platform::Accessibility,
   platform::AXResult<void> setAttributeValue(const platform::Element& element, std::string_view attribute,
                                              const platform::CFValue& value) override;
   platform::AXResult<void> performAction(const platform::Element& element, std::string_view action) override;
+  platform::AXResult<std::optional<platform::Element>> copyElementAtPosition(const platform::Element& element, float x,
+                                                                             float y) override;
 
   // --- WindowServer ----------------------------------------------------------
   std::optional<platform::CFValue> copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) override;

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev
   libicu-dev libssl-dev libpng-dev libjpeg62-turbo-dev
   curl procps
+  # Locale sources: the desktop tests build a German locale from them.
+  locales
   # Only the benchmarks use these: RapidJSON as the yardstick of request
   # loading, bubblewrap as the one of cagerun's start-up.
   rapidjson-dev bubblewrap
