@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "support/json/writer.hpp"
 #include "support/text/utf8.hpp"
@@ -55,12 +57,35 @@ std::string encodeText(const Value& result) {
   return support::text::repair_utf8(text);
 }
 
-char* encode(const Value& result) {
-  std::string text = encodeText(result);
+namespace {
+
+char* copyOut(const std::string& text) {
   auto* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (!out) return nullptr;
   std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
+}
+
+}  // namespace
+
+char* encode(const Value& result) {
+  // A result's size is counted first, so that a large one (the observation
+  // of a big window) is written once, straight into the storage it is
+  // handed out in, instead of into a growing string that is then copied.
+  if (result.is_object() || result.is_array()) {
+    if (auto size = support::json::written_size(result)) {
+      auto* out = static_cast<char*>(std::malloc(*size + 1));
+      if (!out) return nullptr;
+      const std::string_view text(out, *size);
+      if (support::json::write_into(result, {out, *size}) && support::text::is_valid_utf8(text)) {
+        out[*size] = '\0';
+        return out;
+      }
+      std::free(out);
+    }
+  }
+  // A result that cannot be written, or whose text needs repair.
+  return copyOut(encodeText(result));
 }
 
 }  // namespace deskpilot

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ support::Result<std::string, WriteError> write(const Value& value, WriteOptions 
 
 // The byte length of `write(value)`, found without building the text.
 support::Result<std::size_t, WriteError> written_size(const Value& value);
+
+// Writes the text of `write(value)` into `out`, sized beforehand with
+// `written_size`, so that a large text is written once where it is to stay.
+// False, with `out` partly written, when the text is not exactly that size
+// or cannot be written.
+bool write_into(const Value& value, std::span<char> out);
 
 // Appends `text` as a JSON string: quotation mark and reverse solidus escaped,
 // \b \f \n \r \t by name, other controls as \u00xx, the rest as UTF-8.
