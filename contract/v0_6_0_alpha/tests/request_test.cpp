@@ -24,12 +24,7 @@ using contract_test::TableCase;
 
 constexpr auto kRequest = contract_test::read_with<v0_6::request::read_v0_6_request>;
 
-// A request with the two required keys and `extra` members after them.
-std::string request(std::string_view extra = {}) {
-  std::string text = R"({"version":"0.6.0-alpha","process":{"commandLine":"run"})";
-  if (!extra.empty()) text += "," + std::string(extra);
-  return text + "}";
-}
+std::string request(std::string_view extra = {}) { return contract_test::request_of("0.6.0-alpha", extra); }
 
 const std::string kRequestKeys =
     "one of `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, `fallback`, `network`, "

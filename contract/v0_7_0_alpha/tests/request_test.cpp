@@ -23,12 +23,7 @@ using contract_test::TableCase;
 
 constexpr auto kRequest = contract_test::read_with<v0_7::request::read_v0_7_request>;
 
-// A request with the two required keys and `extra` members after them.
-std::string request(std::string_view extra = {}) {
-  std::string text = R"({"version":"0.7.0-alpha","process":{"commandLine":"run"})";
-  if (!extra.empty()) text += "," + std::string(extra);
-  return text + "}";
-}
+std::string request(std::string_view extra = {}) { return contract_test::request_of("0.7.0-alpha", extra); }
 
 const std::string kRequestKeys =
     "one of `$schema`, `_comment`, `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, "

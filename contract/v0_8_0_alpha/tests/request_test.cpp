@@ -26,12 +26,7 @@ using contract_test::TableCase;
 
 constexpr auto kRequest = contract_test::read_with<v0_8::request::read_v0_8_request>;
 
-// A request with the two required keys and `extra` members after them.
-std::string request(std::string_view extra = {}) {
-  std::string text = R"({"version":"0.8.0-alpha","process":{"commandLine":"run"})";
-  if (!extra.empty()) text += "," + std::string(extra);
-  return text + "}";
-}
+std::string request(std::string_view extra = {}) { return contract_test::request_of("0.8.0-alpha", extra); }
 
 std::string with_proxy(std::string_view proxy) { return request(R"("network":{"proxy":)" + std::string(proxy) + "}"); }
 
