@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "event_tap_functions.hpp"
 #include "input_functions.hpp"
 #include "napi_values.hpp"
 #include "paste_input_functions.hpp"
@@ -403,6 +404,7 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
   definePasteInputFunctions(env, exports);
   defineServicesMenuFunctions(env, exports);
   defineInputFunctions(env, exports);
+  defineEventTapFunctions(env, exports);
   return exports;
 }
 
