@@ -4,19 +4,12 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
+const { turnsUntil } = require('../../../testing/node/turns.js');
 
 const simPath = process.env.PLATFORM_SIM_NODE;
 const probePath = process.env.PLATFORM_PROBE_NODE;
 const sim = require(simPath);
 const probe = require(probePath);
-
-// Turns of the event loop until `done()` holds; the queue is served between them.
-async function turnsUntil(done, turns = 1000) {
-  for (let i = 0; i < turns && !done(); i++) {
-    await new Promise((resolve) => setImmediate(resolve));
-  }
-  return done();
-}
 
 test('both modules see one desktop', () => {
   sim.reset();
