@@ -8,9 +8,13 @@
 #include <utility>
 
 #include "globewatch/fn_key_monitor.hpp"
+#include "platform/node/module_helpers.hpp"
 #include "platform/services.hpp"
 
 namespace {
+
+using platform::node::throwError;
+using platform::node::undefinedValue;
 
 constexpr const char* kStartOnce = "Start the Fn key monitor once, after the app is ready.";
 constexpr const char* kCallbackRequired = "An Fn key callback is required.";
@@ -74,17 +78,6 @@ void stopMonitoring(Module& m) {
   }
 }
 
-napi_value undefined(napi_env env) {
-  napi_value v;
-  napi_get_undefined(env, &v);
-  return v;
-}
-
-napi_value throwError(napi_env env, const char* message) {
-  napi_throw_error(env, nullptr, message);
-  return undefined(env);
-}
-
 napi_value start(napi_env env, napi_callback_info info) {
   Module& m = module();
   std::scoped_lock lock(m.lifecycle);
@@ -94,11 +87,9 @@ napi_value start(napi_env env, napi_callback_info info) {
   }
   std::size_t argc = 1;
   napi_value callback;
-  napi_valuetype type = napi_undefined;
   if (napi_get_cb_info(env, info, &argc, &callback, nullptr, nullptr) != napi_ok || argc != 1 ||
-      napi_typeof(env, callback, &type) != napi_ok || type != napi_function) {
-    napi_throw_type_error(env, nullptr, kCallbackRequired);
-    return undefined(env);
+      !platform::node::isFunction(env, callback)) {
+    return platform::node::throwTypeError(env, kCallbackRequired);
   }
   napi_value name;
   napi_threadsafe_function delivery = nullptr;
@@ -116,7 +107,7 @@ napi_value start(napi_env env, napi_callback_info info) {
   }
   switch (m.monitor.start()) {
     case globewatch::FnKeyMonitor::StartResult::Watching:
-      return undefined(env);
+      return undefinedValue(env);
     case globewatch::FnKeyMonitor::StartResult::ThreadFailed:
       stopMonitoring(m);
       return throwError(env, kThreadFailed);
@@ -131,7 +122,7 @@ napi_value stop(napi_env env, napi_callback_info /*info*/) {
   Module& m = module();
   std::scoped_lock lock(m.lifecycle);
   stopMonitoring(m);
-  return undefined(env);
+  return undefinedValue(env);
 }
 
 // Every environment that loads the module adds this hook; only the end of the
@@ -143,12 +134,6 @@ void cleanup(void* arg) {
   if (m.delivery && m.deliveryEnv == static_cast<napi_env>(arg)) stopMonitoring(m);
 }
 
-bool setFunction(napi_env env, napi_value exports, const char* name, napi_callback function) {
-  napi_value fn;
-  return napi_create_function(env, name, NAPI_AUTO_LENGTH, function, nullptr, &fn) == napi_ok &&
-         napi_set_named_property(env, exports, name, fn) == napi_ok;
-}
-
 }  // namespace
 
 extern "C" {
@@ -156,7 +141,8 @@ extern "C" {
 NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
 
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
-  if (!setFunction(env, exports, "start", start) || !setFunction(env, exports, "stop", stop) ||
+  if (!platform::node::exportFunction(env, exports, "start", start) ||
+      !platform::node::exportFunction(env, exports, "stop", stop) ||
       napi_add_env_cleanup_hook(env, cleanup, env) != napi_ok) {
     return nullptr;
   }
