@@ -1,7 +1,7 @@
 'use strict';
-// A started monitor never keeps node alive: the process ends on its own with
-// reports still queued for JavaScript, or by process.exit while the tap
-// thread is busy.
+// A started monitor never keeps node alive: the process ends on its own, or
+// by process.exit, with reports still queued for JavaScript and events still
+// on their way through the tap thread.
 const test = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
@@ -18,28 +18,21 @@ function run(ending) {
     for (const key of keys) sim.userInput(key);
     console.log(sim.settleEventTaps());
     process.on('exit', () => console.log('exit'));
+    for (let i = 0; i < 300; i++) sim.userInput(keys[i % 3]);
     ${ending}
   `;
   // The time-out only guards against a hang; a passing run ends at once.
   return spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
 }
 
-test('the process ends on its own with three reports still queued', () => {
-  const child = run('');
-  assert.strictEqual(child.error, undefined);
-  assert.strictEqual(child.signal, null);
-  assert.strictEqual(child.status, 0, child.stderr);
-  assert.strictEqual(child.stderr, '');
-  // No callback ran before the end: the reports were still queued.
-  assert.strictEqual(child.stdout, 'true\nexit\n');
-});
-
-test('process.exit ends the process while the tap thread handles events', () => {
-  // The events after the settled ones are still on their way through the tap.
-  const child = run('for (let i = 0; i < 200; i++) sim.userInput(keys[i % 3]); process.exit(0);');
-  assert.strictEqual(child.error, undefined);
-  assert.strictEqual(child.signal, null);
-  assert.strictEqual(child.status, 0, child.stderr);
-  assert.strictEqual(child.stderr, '');
-  assert.strictEqual(child.stdout, 'true\nexit\n');
+test('the process ends on its own, and by process.exit, while the monitor runs', () => {
+  for (const ending of ['', 'process.exit(0);']) {
+    const child = run(ending);
+    assert.strictEqual(child.error, undefined, ending);
+    assert.strictEqual(child.signal, null, ending);
+    assert.strictEqual(child.status, 0, child.stderr);
+    assert.strictEqual(child.stderr, '');
+    // No callback ran before the end: the reports were still queued.
+    assert.strictEqual(child.stdout, 'true\nexit\n', ending);
+  }
 });
