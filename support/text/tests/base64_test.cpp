@@ -8,6 +8,7 @@ namespace {
 
 using support::text::Base64Error;
 using support::text::decode_base64;
+using support::text::encode_base64;
 
 TEST(Base64, DecodesRfc4648Vectors) {
   const std::pair<const char*, const char*> vectors[] = {
@@ -18,6 +19,7 @@ TEST(Base64, DecodesRfc4648Vectors) {
     auto result = decode_base64(encoded);
     ASSERT_TRUE(result.has_value()) << encoded;
     EXPECT_EQ(*result, decoded) << encoded;
+    EXPECT_EQ(encode_base64(decoded), encoded);
   }
 }
 
@@ -25,6 +27,14 @@ TEST(Base64, DecodesFullAlphabetAndBinary) {
   auto result = decode_base64("+/+/AAD/");
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, std::string("\xFB\xFF\xBF\x00\x00\xFF", 6));
+  EXPECT_EQ(encode_base64(*result), "+/+/AAD/");
+
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+  for (std::size_t cut : {0u, 1u, 2u}) {
+    const std::string bytes = every_byte.substr(cut);
+    EXPECT_EQ(decode_base64(encode_base64(bytes)).value(), bytes) << "without the first " << cut << " bytes";
+  }
 }
 
 TEST(Base64, RejectsNonCanonicalInput) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "kost_common/logger.hpp"
@@ -13,7 +14,7 @@
 #include "launch_fixture.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/seatbelt_runner.hpp"
-#include "../../../../tools/trellgate/tests/loopback_http_server.hpp"
+#include "test_support/loopback_http_server.hpp"
 
 namespace {
 

@@ -19,4 +19,7 @@ enum class Base64Error {
 // (white space, line breaks) is allowed.
 support::Result<std::string, Base64Error> decode_base64(std::string_view text);
 
+// RFC 4648 Base64 with the standard alphabet and "=" padding, no line breaks.
+std::string encode_base64(std::string_view bytes);
+
 }  // namespace support::text

@@ -1,10 +1,7 @@
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,11 +12,13 @@
 #include <utility>
 
 #include "kost_common/proxy_env.hpp"
-#include "seatbelt_common/secure_temp_file.hpp"
+#include "support/posix/child_status.hpp"
+#include "support/posix/io.hpp"
+#include "support/posix/spawn.hpp"
+#include "support/posix/temp_paths.hpp"
+#include "support/posix/unique_fd.hpp"
 #include "support/text/os_error.hpp"
 #include "support/text/utf8.hpp"
-
-extern char** environ;
 
 namespace kost_common::unix_proxy_coordinator {
 
@@ -39,29 +38,12 @@ std::uint64_t epoch_nanos() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
 }
 
-// The exit status when `pid` has ended (and is now reaped), nothing while it
-// runs, or the errno of a failing check.
-support::Result<std::optional<int>, int> check_child(pid_t pid) {
-  for (;;) {
-    int status = 0;
-    pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid) return status;
-    if (got == 0) return std::nullopt;
-    if (errno != EINTR) return support::Unexpected(errno);
-  }
-}
-
-void reap(pid_t pid) {
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // SIGTERM, five seconds' grace, then SIGKILL; the child is reaped.
 void terminate(pid_t pid) {
   kill(pid, SIGTERM);
   if (!wait_with_timeout(pid)) {
     kill(pid, SIGKILL);
-    reap(pid);
+    (void)support::posix::wait_for_exit(pid);
   }
 }
 
@@ -82,32 +64,12 @@ support::Result<std::string, KostError> locate_trellgate(const std::optional<std
   return path;
 }
 
-support::Result<std::string, int> read_file(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return support::Unexpected(errno);
-  std::string text;
-  char chunk[256];
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int errnum = errno;
-      close(fd);
-      return support::Unexpected(errnum);
-    }
-    if (got == 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return text;
-}
-
 }  // namespace
 
 bool wait_with_timeout(pid_t pid) {
   auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
   for (;;) {
-    auto checked = check_child(pid);
+    auto checked = support::posix::check_exit(pid);
     if (!checked) return false;
     if (*checked) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -115,10 +77,7 @@ bool wait_with_timeout(pid_t pid) {
   }
 }
 
-void remove_temp_dir(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
+void remove_temp_dir(const std::string& path) { support::posix::TempDir(path).remove(); }
 
 support::Result<std::uint16_t, std::string> parse_ready_port(std::string_view text) {
   auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -184,63 +143,47 @@ support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
     const std::vector<std::string>& blocked_hosts, models::NetworkPolicy default_policy, Logger& logger) {
   logger.log_line("WARNING: Starting builtin trellgate -- this is for integration testing only, NOT for production use.");
 
-  std::string dir = seatbelt_common::seatbelt_runner::system_temp_dir();
-  if (!dir.ends_with('/')) dir += '/';
-  dir += "sarn-proxy-" + std::to_string(getpid()) + "-" + std::to_string(UNIQUE_COUNTER.fetch_add(1)) + "-" +
-         std::to_string(epoch_nanos());
-  if (mkdir(dir.c_str(), 0700) != 0) {
-    return proxy_error("Failed to create proxy temp dir " + dir + ": " + os_error_text(errno));
+  std::string dir_path = support::posix::temp_directory();
+  if (!dir_path.ends_with('/')) dir_path += '/';
+  dir_path += "sarn-proxy-" + std::to_string(getpid()) + "-" + std::to_string(UNIQUE_COUNTER.fetch_add(1)) + "-" +
+              std::to_string(epoch_nanos());
+  if (mkdir(dir_path.c_str(), 0700) != 0) {
+    const int errnum = errno;
+    return proxy_error("Failed to create proxy temp dir " + dir_path + ": " + os_error_text(errnum));
   }
-  chmod(dir.c_str(), 0700);
-  std::string ready_file = dir + "/ready.port";
+  support::posix::TempDir dir(dir_path);
+  chmod(dir_path.c_str(), 0700);
+  std::string ready_file = dir_path + "/ready.port";
 
   auto program = locate_trellgate(executable_path_);
-  if (!program) {
-    remove_temp_dir(dir);
-    return support::Unexpected(std::move(program.error()));
-  }
+  if (!program) return support::Unexpected(std::move(program.error()));
 
-  std::vector<std::string> args = {*program, "--ready-file", ready_file, "--bind-address", std::string(bind_address),
+  std::vector<std::string> argv = {*program, "--ready-file", ready_file, "--bind-address", std::string(bind_address),
                                    "--default-policy",
                                    default_policy == models::NetworkPolicy::block ? "block" : "allow"};
-  for (const std::string& host : allowed_hosts) args.insert(args.end(), {"--allow-host", host});
-  for (const std::string& host : blocked_hosts) args.insert(args.end(), {"--block-host", host});
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  for (const std::string& host : allowed_hosts) argv.insert(argv.end(), {"--allow-host", host});
+  for (const std::string& host : blocked_hosts) argv.insert(argv.end(), {"--block-host", host});
 
-  int stdin_pipe[2];
-  if (pipe2(stdin_pipe, O_CLOEXEC) != 0) {
-    int errnum = errno;
-    remove_temp_dir(dir);
-    return proxy_error("Failed to launch trellgate: " + os_error_text(errnum));
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, stdin_pipe[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(stdin_pipe[0]);
-  if (spawned != 0) {
-    close(stdin_pipe[1]);
-    remove_temp_dir(dir);
-    return proxy_error("Failed to launch trellgate: " + os_error_text(spawned));
-  }
+  auto stdin_pipe = support::posix::make_pipe();
+  if (!stdin_pipe) return proxy_error("Failed to launch trellgate: " + os_error_text(stdin_pipe.error()));
+  support::posix::SpawnOptions options;
+  options.stdio = {support::posix::StreamSource::from(stdin_pipe->read.get()),
+                   support::posix::StreamSource::null_device(), support::posix::StreamSource::null_device()};
+  auto spawned = support::posix::spawn_program(argv, options);
+  stdin_pipe->read.reset();
+  if (!spawned) return proxy_error("Failed to launch trellgate: " + os_error_text(spawned.error()));
+  const pid_t pid = *spawned;
 
+  // The directory and the pipe go with this scope on a failure.
   bool exited = false;
   auto fail = [&](std::string message) {
     if (!exited) terminate(pid);
-    remove_temp_dir(dir);
-    close(stdin_pipe[1]);
     return proxy_error(std::move(message));
   };
 
   auto deadline = std::chrono::steady_clock::now() + kReadyTimeout;
   for (;;) {
-    auto checked = check_child(pid);
+    auto checked = support::posix::check_exit(pid);
     if (!checked) return fail("Failed to query trellgate status: " + os_error_text(checked.error()));
     if (*checked) {
       exited = true;
@@ -254,7 +197,7 @@ support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
     std::this_thread::sleep_for(kPollStep);
   }
 
-  auto contents = read_file(ready_file);
+  auto contents = support::posix::read_file(ready_file);
   if (!contents) return fail("Failed to read ready file: " + os_error_text(contents.error()));
   // The file is read as text; bytes that are not would also end up in the
   // message below.
@@ -271,14 +214,14 @@ support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
     return fail("Invalid port in ready file '" + std::string(trimmed) + "': " + port.error());
   }
 
-  auto rechecked = check_child(pid);
+  auto rechecked = support::posix::check_exit(pid);
   if (!rechecked) return fail("Failed to re-check trellgate status: " + os_error_text(rechecked.error()));
   if (*rechecked) {
     exited = true;
     return fail("trellgate exited immediately after publishing port (status: " + exit_status_text(**rechecked) + ")");
   }
 
-  child_ = TestProxyChild{ready_file, dir, pid, stdin_pipe[1]};
+  child_ = TestProxyChild{std::move(ready_file), std::move(dir), pid, std::move(stdin_pipe->write)};
   logger.log_line("trellgate listening on " + std::string(bind_address) + ":" + std::to_string(*port));
   address_ = models::ProxyAddress{std::string(bind_address), std::nullopt, *port};
   logger.log_line("Unix network proxy active: " + address_->to_url());
@@ -296,11 +239,11 @@ void UnixProxyCoordinator::stop_child(Logger* logger) {
     } else {
       if (logger != nullptr) logger->log_line("Warning: trellgate did not exit within 5s; sending SIGKILL.");
       kill(child->pid, SIGKILL);
-      reap(child->pid);
+      (void)support::posix::wait_for_exit(child->pid);
     }
     unlink(child->ready_file.c_str());
-    remove_temp_dir(child->temp_dir);
-    if (child->stdin_write_fd >= 0) close(child->stdin_write_fd);
+    child->temp_dir.remove();
+    child->stdin_write.reset();
   }
   address_.reset();
 }

@@ -1,4 +1,4 @@
-#include "seatbelt_common/env_overlay.hpp"
+#include "kost_common/default_env.hpp"
 
 #include <unordered_map>
 

@@ -13,6 +13,8 @@
 #include "kost_common/error.hpp"
 #include "kost_common/execution_request.hpp"
 #include "kost_common/logger.hpp"
+#include "support/posix/temp_paths.hpp"
+#include "support/posix/unique_fd.hpp"
 #include "support/result.hpp"
 
 // Makes a request's proxy available to the launcher as one effective
@@ -29,9 +31,9 @@ inline constexpr std::chrono::milliseconds kPollStep{50};
 
 struct TestProxyChild {
   std::string ready_file;
-  std::string temp_dir;
+  support::posix::TempDir temp_dir;
   pid_t pid = -1;
-  int stdin_write_fd = -1;  // its end closed, trellgate sees end of input
+  support::posix::UniqueFd stdin_write;  // once closed, trellgate sees the end of its input
 };
 
 class UnixProxyCoordinator {

@@ -1,16 +1,15 @@
-#include "white_space.hpp"
+#include "support/text/white_space.hpp"
 
-#include "utf8_lossy.hpp"
+#include <cstddef>
 
-namespace seatbelt_common::detail {
-namespace {
+#include "support/text/utf8.hpp"
+
+namespace support::text {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-
-}  // namespace
 
 bool is_blank(std::string_view text) {
   std::size_t pos = 0;
@@ -21,4 +20,4 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-}  // namespace seatbelt_common::detail
+}  // namespace support::text

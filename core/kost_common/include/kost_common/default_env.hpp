@@ -1,15 +1,17 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kost_common/execution_request.hpp"
-#include "seatbelt_common/env_pairs.hpp"
 
 // Back-end-neutral environment rules; a back end hands in its default set.
 namespace kost_common::default_env {
 
-using seatbelt_common::EnvPairs;
+// An environment as (name, value) pairs. Order matters: a launcher sets them
+// in list order, and a script that exports them does so in list order.
+using EnvPairs = std::vector<std::pair<std::string, std::string>>;
 
 // Splits each "NAME=value" line at its first "="; a line without "=" is
 // dropped. Empty names and values are kept.

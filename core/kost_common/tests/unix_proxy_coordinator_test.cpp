@@ -1,13 +1,16 @@
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 #include "kost_common/logger.hpp"
-#include "launch_fixture.hpp"
+#include "test_support/child_processes.hpp"
+#include "test_support/files.hpp"
+#include "test_support/tmpdir_test.hpp"
 
 namespace {
 
@@ -18,11 +21,11 @@ using kost_common::models::ProxyAddress;
 using kost_common::models::ProxyConfig;
 using kost_common::unix_proxy_coordinator::parse_ready_port;
 using kost_common::unix_proxy_coordinator::UnixProxyCoordinator;
-using launch_test::entries;
+using test_support::entries;
 
 const ProxyConfig kBuiltin{ProxyAddress{"127.0.0.1", std::nullopt, 0}, true};
 
-class ProxyCoordinator : public launch_test::LaunchFixture {
+class ProxyCoordinator : public test_support::TmpdirTest {
  protected:
   // A stand-in trellgate made of `body` (a shell script that gets the real
   // arguments), placed where the coordinator looks for it.
@@ -67,12 +70,13 @@ TEST_F(ProxyCoordinator, StartsTheRealTrellgateAndStopsIt) {
   UnixProxyCoordinator coordinator;  // beside this test program
   ASSERT_TRUE(start(coordinator)) << logger_.captured();
   ASSERT_TRUE(coordinator.test_proxy());
-  const auto child = *coordinator.test_proxy();
+  const std::string temp_dir = coordinator.test_proxy()->temp_dir.path();
+  const pid_t pid = coordinator.test_proxy()->pid;
   const std::uint16_t port = coordinator.address()->port;
   EXPECT_EQ(coordinator.address(), (ProxyAddress{"127.0.0.1", std::nullopt, port}));
-  EXPECT_EQ(fs::path(child.temp_dir).parent_path(), tmp_);
-  EXPECT_EQ(fs::status(child.temp_dir).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(child.ready_file, child.temp_dir + "/ready.port");
+  EXPECT_EQ(fs::path(temp_dir).parent_path(), tmp_);
+  EXPECT_EQ(fs::status(temp_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(coordinator.test_proxy()->ready_file, temp_dir + "/ready.port");
 
   coordinator.stop(logger_);
   const std::string p = std::to_string(port);
@@ -82,7 +86,7 @@ TEST_F(ProxyCoordinator, StartsTheRealTrellgateAndStopsIt) {
                 "\nStopping trellgate...\ntrellgate exited.\n");
   EXPECT_FALSE(coordinator.address());
   EXPECT_EQ(entries(tmp_), std::vector<std::string>{});
-  EXPECT_EQ(kill(child.pid, 0), -1) << "reaped";
+  EXPECT_EQ(kill(pid, 0), -1) << "reaped";
 }
 
 TEST_F(ProxyCoordinator, ReleaseStopsTheProxySilently) {
@@ -105,7 +109,7 @@ TEST_F(ProxyCoordinator, PassesTheArgumentsInOrder) {
   ASSERT_TRUE(coordinator.start(kBuiltin, "127.0.0.1", {"a.test", "b.test"}, {"c.test"}, NetworkPolicy::allow,
                                 logger_));
   const std::string ready = coordinator.test_proxy()->ready_file;
-  EXPECT_EQ(launch_test::lines_of(launch_test::read_file(args_file)),
+  EXPECT_EQ(test_support::lines_of(test_support::read_file(args_file)),
             (std::vector<std::string>{"--ready-file", ready, "--bind-address", "127.0.0.1", "--default-policy",
                                       "allow", "--allow-host", "a.test", "--allow-host", "b.test", "--block-host",
                                       "c.test"}));
@@ -143,7 +147,7 @@ TEST_F(ProxyCoordinator, FailuresNameTheirCauseAndLeaveNothingBehind) {
     EXPECT_EQ(started.error().display(), "Network proxy error: " + c.message) << c.name;
     EXPECT_FALSE(coordinator.address()) << c.name;
     EXPECT_EQ(entries(tmp_), std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(launch_test::children_named("sleep"), std::vector<pid_t>{}) << c.name;
+    EXPECT_EQ(test_support::children_named("sleep"), std::vector<pid_t>{}) << c.name;
   }
 }
 
@@ -158,7 +162,7 @@ TEST_F(ProxyCoordinator, DirectoryNamesCountUpWithinARun) {
     EXPECT_TRUE(name.starts_with(prefix)) << name;
     return std::stoull(name.substr(prefix.size()));
   };
-  EXPECT_EQ(counter_of(second.test_proxy()->temp_dir), counter_of(first.test_proxy()->temp_dir) + 1);
+  EXPECT_EQ(counter_of(second.test_proxy()->temp_dir.path()), counter_of(first.test_proxy()->temp_dir.path()) + 1);
 }
 
 TEST(ReadyPort, ParsesLikeAnUnsigned16BitNumber) {

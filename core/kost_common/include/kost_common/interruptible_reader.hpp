@@ -8,6 +8,7 @@
 
 #include "kost_common/process_error.hpp"
 #include "kost_common/sandbox_process.hpp"
+#include "support/posix/unique_fd.hpp"
 #include "support/result.hpp"
 
 // Reads of a child's output stream that another thread can interrupt: the
@@ -21,8 +22,7 @@ using sandbox_process::ProcessError;
 class ReadCanceller final : public sandbox_process::StreamCloser {
  public:
   // Takes the write end of the cancel channel.
-  explicit ReadCanceller(int write_fd) : write_fd_(write_fd) {}
-  ~ReadCanceller() override;
+  explicit ReadCanceller(support::posix::UniqueFd write_fd) : write_fd_(std::move(write_fd)) {}
   ReadCanceller(const ReadCanceller&) = delete;
   ReadCanceller& operator=(const ReadCanceller&) = delete;
 
@@ -31,7 +31,7 @@ class ReadCanceller final : public sandbox_process::StreamCloser {
   bool cancelled() const { return cancelled_.load(std::memory_order_acquire); }
 
  private:
-  int write_fd_;
+  support::posix::UniqueFd write_fd_;
   std::atomic<bool> cancelled_{false};
 };
 
@@ -47,28 +47,28 @@ class CancellerHandle final : public sandbox_process::StreamCloser {
 
 class InterruptibleReader final : public sandbox_process::ReadStream {
  public:
-  // Takes `fd` (switching it to non-blocking); on failure it is closed.
-  static support::Result<std::unique_ptr<InterruptibleReader>, ProcessError> create(int fd);
+  // Takes `fd`, switching it to non-blocking.
+  static support::Result<std::unique_ptr<InterruptibleReader>, ProcessError> create(support::posix::UniqueFd fd);
 
-  ~InterruptibleReader() override;
   InterruptibleReader(const InterruptibleReader&) = delete;
   InterruptibleReader& operator=(const InterruptibleReader&) = delete;
 
   // Zero bytes: end of stream, or cancelled.
   support::Result<std::size_t, ProcessError> read(std::span<char> buffer) override;
 
-  // A close-on-exec duplicate of the source descriptor; the caller owns it.
-  support::Result<int, ProcessError> try_clone_owned_fd() const;
+  // A close-on-exec duplicate of the source descriptor.
+  support::Result<support::posix::UniqueFd, ProcessError> try_clone_owned_fd() const;
 
-  int source_fd() const { return source_fd_; }
+  int source_fd() const { return source_fd_.get(); }
   const std::shared_ptr<ReadCanceller>& canceller() const { return canceller_; }
 
  private:
-  InterruptibleReader(int source_fd, int cancel_read_fd, std::shared_ptr<ReadCanceller> canceller)
-      : source_fd_(source_fd), cancel_read_fd_(cancel_read_fd), canceller_(std::move(canceller)) {}
+  InterruptibleReader(support::posix::UniqueFd source_fd, support::posix::UniqueFd cancel_read_fd,
+                      std::shared_ptr<ReadCanceller> canceller)
+      : source_fd_(std::move(source_fd)), cancel_read_fd_(std::move(cancel_read_fd)), canceller_(std::move(canceller)) {}
 
-  int source_fd_;
-  int cancel_read_fd_;
+  support::posix::UniqueFd source_fd_;
+  support::posix::UniqueFd cancel_read_fd_;
   std::shared_ptr<ReadCanceller> canceller_;
 };
 
@@ -77,8 +77,8 @@ struct WrappedPipe {
   std::shared_ptr<ReadCanceller> canceller;
 };
 
-// -1 gives an empty pair; otherwise the reader and a second handle on its
-// canceller.
-support::Result<WrappedPipe, ProcessError> wrap_pipe(int fd);
+// No descriptor gives an empty pair; otherwise the reader and a second
+// handle on its canceller.
+support::Result<WrappedPipe, ProcessError> wrap_pipe(support::posix::UniqueFd fd);
 
 }  // namespace kost_common::interruptible_reader
