@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev
   libicu-dev libssl-dev libpng-dev libjpeg62-turbo-dev
   curl procps
+  # Locale sources: the desktop tests build a German locale from them.
+  locales
 )
 
 missing=()
