@@ -4,10 +4,10 @@
 // on their way through the tap thread.
 const test = require('node:test');
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
+const { runScript } = require('../../../testing/node/child_script.js');
 
 function run(ending) {
-  const script = `
+  return runScript(`
     const sim = require(process.env.PLATFORM_SIM_NODE);
     const globewatch = require(process.env.GLOBEWATCH_NODE);
     sim.setSharedApplicationExists(true);
@@ -20,19 +20,12 @@ function run(ending) {
     process.on('exit', () => console.log('exit'));
     for (let i = 0; i < 300; i++) sim.userInput(keys[i % 3]);
     ${ending}
-  `;
-  // The time-out only guards against a hang; a passing run ends at once.
-  return spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
+  `, ending);
 }
 
 test('the process ends on its own, and by process.exit, while the monitor runs', () => {
   for (const ending of ['', 'process.exit(0);']) {
-    const child = run(ending);
-    assert.strictEqual(child.error, undefined, ending);
-    assert.strictEqual(child.signal, null, ending);
-    assert.strictEqual(child.status, 0, child.stderr);
-    assert.strictEqual(child.stderr, '');
     // No callback ran before the end: the reports were still queued.
-    assert.strictEqual(child.stdout, 'true\nexit\n', ending);
+    assert.strictEqual(run(ending), 'true\nexit\n', ending);
   }
 });
