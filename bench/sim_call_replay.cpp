@@ -23,7 +23,9 @@ SimCallReplay::SimCallReplay(platform::sim::Desktop& sim)
                 .mainRunLoop = sim.services().mainRunLoop,
                 .dynamicLoader = sim.services().dynamicLoader,
                 .fileManager = sim.services().fileManager,
-                .screens = sim.services().screens} {}
+                .screens = sim.services().screens,
+                .runLoops = sim.services().runLoops,
+                .eventTaps = sim.services().eventTaps} {}
 
 void SimCallReplay::replay() const {
   for (const auto& call : calls_) call();
