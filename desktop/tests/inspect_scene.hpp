@@ -98,12 +98,6 @@ struct InspectScene : ScriptedDesktop {
                     {"AXEnabled", true}});
   }
 
-  // The window list anew, front to back.
-  void windowList(const std::vector<platform::sim::WindowSpec>& windows) {
-    sim.clearWindows();
-    for (const auto& w : windows) sim.addWindow(w);
-  }
-
   // Stores the observation as "o" (again, after a test changed it).
   void keep() { registry->keep("o", observation); }
 
