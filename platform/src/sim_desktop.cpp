@@ -35,15 +35,17 @@ Desktop::Desktop()
       eventMonitors_(*this),
       mainRunLoop_([this] { return systemUptime(); },
                    [this](double deadline, std::function<void()> task) { mainAt(deadline, std::move(task)); }),
+      eventTaps_(events_, runLoops_, [this] { return isProcessTrusted(); }),
       services_{*this,       *this,           *this,   *this,        *this,          *this,
                 pasteboard_, keyboardLayouts_, events_, application_, eventMonitors_, mainRunLoop_,
-                dynamicLoader_, fileManager_, *this} {
+                dynamicLoader_, fileManager_, *this, runLoops_, eventTaps_} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
   events_.setStreamListener(
       [this](const EventRecord& event, std::int16_t subtype, std::optional<bool> toThisApplication) {
         toMonitors(event, subtype, toThisApplication);
       });
+  events_.setHidTaps([this](const StreamEvent& event) { return eventTaps_.intercept(event); });
   reset();
 }
 
@@ -76,6 +78,7 @@ void Desktop::reset() {
   eventMonitors_.reset();
   dynamicLoader_.reset();
   fileManager_.reset();
+  eventTaps_.reset();
 }
 
 // --- trust and clock ---------------------------------------------------------
