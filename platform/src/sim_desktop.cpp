@@ -52,6 +52,9 @@ Desktop::Desktop()
 Desktop::~Desktop() = default;
 
 void Desktop::reset() {
+  // Delayed main-queue tasks of the old scene (a stopped watch's last timer
+  // firing, say) would otherwise fall due on the new scene's clock.
+  timer_->clear();
   std::scoped_lock lock(mutex_);
   axTrusted_ = false;
   screenRecording_ = false;
