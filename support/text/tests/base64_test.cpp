@@ -8,8 +8,9 @@ namespace {
 
 using support::text::Base64Error;
 using support::text::decode_base64;
+using support::text::encode_base64;
 
-TEST(Base64, DecodesRfc4648Vectors) {
+TEST(Base64, RoundTripsRfc4648Vectors) {
   const std::pair<const char*, const char*> vectors[] = {
       {"", ""},         {"Zg==", "f"},         {"Zm8=", "fo"},         {"Zm9v", "foo"},
       {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"},
@@ -18,13 +19,16 @@ TEST(Base64, DecodesRfc4648Vectors) {
     auto result = decode_base64(encoded);
     ASSERT_TRUE(result.has_value()) << encoded;
     EXPECT_EQ(*result, decoded) << encoded;
+    EXPECT_EQ(encode_base64(decoded), encoded);
   }
 }
 
-TEST(Base64, DecodesFullAlphabetAndBinary) {
+TEST(Base64, RoundTripsFullAlphabetAndBinary) {
+  const std::string bytes("\xFB\xFF\xBF\x00\x00\xFF", 6);
   auto result = decode_base64("+/+/AAD/");
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(*result, std::string("\xFB\xFF\xBF\x00\x00\xFF", 6));
+  EXPECT_EQ(*result, bytes);
+  EXPECT_EQ(encode_base64(bytes), "+/+/AAD/");
 }
 
 TEST(Base64, RejectsNonCanonicalInput) {

@@ -19,4 +19,8 @@ enum class Base64Error {
 // (white space, line breaks) is allowed.
 support::Result<std::string, Base64Error> decode_base64(std::string_view text);
 
+// The canonical Base64 text of `bytes`: standard alphabet, "=" padding, no
+// line breaks; decode_base64 reads it back unchanged.
+std::string encode_base64(std::string_view bytes);
+
 }  // namespace support::text
