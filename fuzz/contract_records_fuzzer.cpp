@@ -1,0 +1,51 @@
+// The strict record readers of every contract family on any bytes, each root
+// record in turn: whatever they refuse, the message is one escaped line.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "contract/dev/one_shot.hpp"
+#include "contract/dev/state_aware/deprovision.hpp"
+#include "contract/dev/state_aware/exec.hpp"
+#include "contract/dev/state_aware/provision/isolation_session.hpp"
+#include "contract/dev/state_aware/provision/windows_sandbox.hpp"
+#include "contract/dev/state_aware/provision/wslc.hpp"
+#include "contract/dev/state_aware/start.hpp"
+#include "contract/dev/state_aware/stop.hpp"
+#include "fuzz/check.hpp"
+#include "kost_common/config_deserialize_from_str.hpp"
+
+namespace {
+
+namespace dev = sarn_config_contract::dev;
+namespace dev_provision = sarn_config_contract::dev::state_aware::provision;
+
+template <auto RootReader>
+void read_as(std::string_view text) {
+  auto read = kost_common::config_deserialize::from_str(text, RootReader);
+  if (!read) fuzz::expect_escaped_message(read.error().display(), "a record error is one escaped line");
+}
+
+// Reads the text as each of a family's root records.
+template <auto... RootReaders>
+void read_as_each(std::string_view text) {
+  (read_as<RootReaders>(text), ...);
+}
+
+// One entry per contract family: its root record readers.
+constexpr void (*kFamilies[])(std::string_view) = {
+    read_as_each<dev::one_shot::read_dev_one_shot_request,  // 0.10.0-alpha
+                 dev_provision::isolation_session::read_dev_isolation_session_provision_request,
+                 dev_provision::windows_sandbox::read_dev_windows_sandbox_provision_request,
+                 dev_provision::wslc::read_dev_wslc_provision_request, dev::state_aware::start::read_dev_start_request,
+                 dev::state_aware::exec::read_dev_exec_request, dev::state_aware::stop::read_dev_stop_request,
+                 dev::state_aware::deprovision::read_dev_deprovision_request>,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = fuzz::as_text(data, size);
+  for (auto read_family : kFamilies) read_family(text);
+  return 0;
+}
