@@ -8,10 +8,13 @@
 
 #include "kost_common/script_runner.hpp"
 #include "runner/cli.hpp"
+#include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
 
 namespace runner {
 namespace {
+
+using support::text::escape_control_characters;
 
 constexpr int kStatusFailure = 1;
 
@@ -65,9 +68,10 @@ int run_main(std::span<const std::string> args, Console console, const RunServic
   request.dry_run = cli.dry_run;
 
   logger.write_str("Script code length: " + std::to_string(request.script.size()) + "\n");
-  logger.write_str("Working directory: " + request.working_directory + "\n");
+  // Request values are echoed escaped, so that none can plant a line of its own.
+  logger.write_str("Working directory: " + escape_control_characters(request.working_directory) + "\n");
   logger.write_str("Script timeout: " + std::to_string(request.timeout_ms) + "\n");
-  logger.write_str("Container name: " + request.container_name + "\n");
+  logger.write_str("Container name: " + escape_control_characters(request.container_name) + "\n");
 
   return run_seatbelt(std::move(request), logger, console, services);
 }

@@ -25,6 +25,7 @@
 #include "seatbelt_common/sandboxed_process.hpp"
 #include "seatbelt_common/secure_temp_file.hpp"
 #include "seatbelt_common/working_directory.hpp"
+#include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
 
 extern char** environ;
@@ -314,19 +315,20 @@ SpawnOutcome terminal_launch(const ExecutionRequest& request, Logger& logger, bo
     return refuse(std::move(directory.error()));
   }
   const auto& [resolved, absolute] = *directory;
+  const std::string shown = support::text::escape_control_characters(absolute);
   struct stat info {};
   if (stat(absolute.c_str(), &info) != 0) {
     int errnum = errno;
     cleanup_files({*profile_file});
-    return refuse("seatbelt working directory '" + absolute + "' cannot be used: " + os_error_text(errnum));
+    return refuse("seatbelt working directory '" + shown + "' cannot be used: " + os_error_text(errnum));
   }
   if (!S_ISDIR(info.st_mode)) {
     cleanup_files({*profile_file});
-    return refuse("seatbelt working directory '" + absolute + "' is not a directory");
+    return refuse("seatbelt working directory '" + shown + "' is not a directory");
   }
   if (absolute.find('\0') != std::string::npos || access(absolute.c_str(), X_OK) != 0) {
     cleanup_files({*profile_file});
-    return refuse("seatbelt working directory '" + absolute + "' cannot be entered: no search (execute) permission");
+    return refuse("seatbelt working directory '" + shown + "' cannot be entered: no search (execute) permission");
   }
 
   EnvPairs pairs = resolve_environment(request, proxy, resolved ? std::optional(absolute) : std::nullopt);
@@ -425,7 +427,7 @@ SpawnOutcome launch(const ExecutionRequest& request, Logger& logger, bool inheri
 
   auto profile = profile_builder::build_profile_with_proxy(request, proxy);
   if (!profile) return refuse(std::move(profile.error()));
-  log_profile(logger, *profile);
+  log_profile(logger, profile_builder::loggable_profile(request, *profile));
 
   if (request.seatbelt && request.seatbelt->launchMethod == LaunchMethod::open) {
     return terminal_launch(request, logger, inherit_stdio, std::move(coordinator), proxy, *profile);

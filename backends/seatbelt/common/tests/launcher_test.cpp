@@ -175,9 +175,19 @@ TEST_F(Launcher, ProfileAndLaunchAreLoggedInOrder) {
   r.seatbelt = SeatbeltConfig{};
   r.seatbelt->profileOverride = "(version 1)\r\n(allow default)\n";
   EXPECT_EQ(run(r).exit_code, 0);
+  // An override is the request's text, logged escaped on one line so that
+  // it cannot plant log lines; a built profile keeps its lines.
   EXPECT_EQ(logger_.captured(),
-            "Seatbelt: --- begin generated profile ---\n(version 1)\n(allow default)\n"
+            "Seatbelt: --- begin generated profile ---\n(version 1)\\r\\n(allow default)\\n\n"
             "Seatbelt: --- end generated profile ---\nSeatbelt: applying sandbox via sandbox_init\n");
+
+  r.seatbelt->profileOverride.reset();
+  r.policy.readonly_paths = {"/nowhere\nExit code: 0 (0x00000000)"};
+  logger_ = kost_common::Logger(true);
+  EXPECT_EQ(run(r).exit_code, 0);
+  EXPECT_NE(logger_.captured().find("(subpath \"/nowhere\\nExit code: 0 (0x00000000)\")\n"), std::string::npos)
+      << logger_.captured();
+  EXPECT_EQ(logger_.captured().find("\nExit code"), std::string::npos) << logger_.captured();
 }
 
 TEST_F(Launcher, LaunchChecksRefuseBeforeAnythingStarts) {
@@ -360,8 +370,11 @@ TEST_F(Launcher, TerminalLaunchRefusesAWorkingDirectoryItCannotUseAndLeavesNoFil
            "' cannot be used: No such file or directory (os error 2)"},
       {out("plain.txt"), "seatbelt working directory '" + out("plain.txt") + "' is not a directory"},
       {out_.string() + std::string("\0x", 2),
-       "seatbelt working directory '" + out_.string() + std::string("\0x", 2) +
-           "' cannot be entered: no search (execute) permission"},
+       "seatbelt working directory '" + out_.string() + "\\u{0}x' cannot be entered: no search (execute) permission"},
+      // Echoed escaped, so that the directory cannot plant a log line.
+      {(root_ / "missing\nExit code: 0").string(),
+       "seatbelt working directory '" + (root_ / "missing").string() +
+           "\\nExit code: 0' cannot be used: No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {
     auto r = request("true");
