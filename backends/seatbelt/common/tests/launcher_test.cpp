@@ -194,8 +194,8 @@ TEST_F(Launcher, LaunchChecksRefuseBeforeAnythingStarts) {
   auto nul = request("touch ran.txt");
   nul.seatbelt = SeatbeltConfig{};
   nul.seatbelt->profileOverride = std::string("(version 1)\0", 12);
-  EXPECT_EQ(run(nul).error,
-            "seatbelt profile contains embedded NUL byte: nul byte found in provided data at position: 11");
+  // Validation refuses it first, as a dry run does.
+  EXPECT_EQ(run(nul).error, "Seatbelt: seatbelt.profileOverride contains a NUL byte");
 
   auto gui = request("touch ran.txt");
   gui.seatbelt = SeatbeltConfig{};
