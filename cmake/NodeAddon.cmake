@@ -3,7 +3,9 @@
 # project_add_node_module(NAME target SOURCES ... [LIBS ...] [OUTPUT_NAME name])
 #   Builds `name.node` (default: the target name) against the installed
 #   Node.js headers for Node-API version 8. The Node-API and libuv symbols are
-#   left for node to provide when it loads the module.
+#   left for node to provide when it loads the module. The module exports its
+#   Node-API entry points only (node_module_exports.map), and the CTest test
+#   `<target>_exports` checks that in the built file.
 #
 # project_add_node_test(NAME test FILE file.js [MODULES target...] [ENVIRONMENT VAR=value...])
 #   Runs `node --test file.js` from CTest with the label `node`. Each module
@@ -16,6 +18,8 @@ find_path(NODE_INCLUDE_DIR node_api.h PATHS /usr/include/node /usr/local/include
 
 function(project_add_node_module)
   cmake_parse_arguments(ARG "" "NAME;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  set(exports_map ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/node_module_exports.map)
+  set(exports_check ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckNodeModuleExports.cmake)
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${ARG_NAME})
   endif()
@@ -29,6 +33,13 @@ function(project_add_node_module)
   target_include_directories(${ARG_NAME} SYSTEM PRIVATE ${NODE_INCLUDE_DIR})
   target_compile_definitions(${ARG_NAME} PRIVATE NAPI_VERSION=8)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
+  # Hidden visibility leaves the standard library's template code exported;
+  # the version script keeps everything but the entry points local.
+  target_link_options(${ARG_NAME} PRIVATE "LINKER:--version-script=${exports_map}")
+  set_property(TARGET ${ARG_NAME} APPEND PROPERTY LINK_DEPENDS ${exports_map})
+  add_test(NAME ${ARG_NAME}_exports
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${ARG_NAME}> -P ${exports_check})
+  set_tests_properties(${ARG_NAME}_exports PROPERTIES LABELS node)
 endfunction()
 
 function(project_add_node_test)

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/pasteboard.hpp"
+#include "support/text/utf8.hpp"
 
 namespace platform {
 
@@ -16,6 +17,12 @@ std::optional<PasteboardData> PasteboardItem::dataForType(std::string_view type)
     if (t == type) return data;
   }
   return std::nullopt;
+}
+
+std::optional<std::u16string> PasteboardItem::stringForType(std::string_view type) const {
+  auto data = dataForType(type);
+  if (!data) return std::nullopt;
+  return support::text::utf16_from_utf8(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
 }
 
 void PasteboardItem::setDataForType(PasteboardData data, std::string_view type) {

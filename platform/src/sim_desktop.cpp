@@ -61,7 +61,7 @@ struct Desktop::Admission {
 };
 
 Desktop::Desktop()
-    : services_{*this, *this, *this, *this, *this, *this, pasteboard_, keyboardLayouts_, events_} {
+    : services_{*this, *this, *this, *this, *this, *this, pasteboard_, keyboardLayouts_, events_, application_} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
   reset();
@@ -91,6 +91,7 @@ void Desktop::reset() {
   pasteboard_.reset();
   keyboardLayouts_.reset();
   events_.reset();
+  application_.reset();
 }
 
 // --- trust and clock ---------------------------------------------------------

@@ -54,6 +54,12 @@ std::vector<PasteboardItem> SimPasteboard::pasteboardItems() {
   return items_;
 }
 
+std::optional<std::u16string> SimPasteboard::stringForType(std::string_view type) {
+  std::scoped_lock lock(mutex_);
+  if (items_.empty()) return std::nullopt;
+  return items_.front().stringForType(type);
+}
+
 bool SimPasteboard::setString(std::u16string_view text, std::string_view type) {
   std::string utf8 = utf8FromUtf16(text);
   return setData(PasteboardData(utf8.begin(), utf8.end()), type);

@@ -3,22 +3,13 @@
 // a process that pastes and ends on its own.
 const test = require('node:test');
 const assert = require('node:assert');
-const { Worker } = require('node:worker_threads');
 const { spawnSync } = require('node:child_process');
+const { outcome, outcomesInWorker } = require('../../../testing/node/outcomes.js');
 const { sim, typeover, setUp, pasteboard } = require('./desktop_fixture.js');
 
 const PASTE_ARGS = 'Text to paste and a focus token are required.';
 const WATCH_ARGS = 'Pass whether to watch apps.';
 const MAIN_THREAD = 'Call the paste helper from the main thread.';
-
-function thrown(fn) {
-  try {
-    fn();
-  } catch (e) {
-    return { type: e.constructor.name, message: e.message, code: e.code };
-  }
-  return null;
-}
 
 test('the module exports its four functions in order', () => {
   assert.deepStrictEqual(Object.keys(typeover), ['paste', 'restoreClipboard', 'captureFocus', 'watchApps']);
@@ -43,7 +34,7 @@ test('bad arguments throw a TypeError without code and touch nothing', () => {
     [() => typeover.watchApps(true, false), WATCH_ARGS],
   ];
   for (const [call, message] of rows) {
-    assert.deepStrictEqual(thrown(call), { type: 'TypeError', message, code: undefined }, call.toString());
+    assert.deepStrictEqual(outcome(call), { type: 'TypeError', message, code: undefined }, call.toString());
   }
   assert.strictEqual(sim.pasteboardChangeCount(), count);
   assert.deepStrictEqual(sim.postedEvents(), []);
@@ -62,31 +53,13 @@ test('arguments of restoreClipboard and captureFocus are ignored', () => {
 test('every function refuses a Worker thread before it looks at its arguments', async () => {
   setUp();
   const count = sim.pasteboardChangeCount();
-  const worker = new Worker(`
-    const { parentPort } = require('node:worker_threads');
-    const typeover = require(process.env.TYPEOVER_NODE);
-    const calls = {
-      paste: () => typeover.paste(),
-      pasteWithArguments: () => typeover.paste('text', 1),
-      restoreClipboard: () => typeover.restoreClipboard(),
-      captureFocus: () => typeover.captureFocus(),
-      watchApps: () => typeover.watchApps('not a boolean'),
-    };
-    const out = {};
-    for (const [name, call] of Object.entries(calls)) {
-      try {
-        out[name] = { returned: call() };
-      } catch (e) {
-        out[name] = { type: e.constructor.name, message: e.message, code: e.code };
-      }
-    }
-    parentPort.postMessage(out);
-  `, { eval: true });
-  const result = await new Promise((resolve, reject) => {
-    worker.once('message', resolve);
-    worker.once('error', reject);
+  const result = await outcomesInWorker('const typeover = require(process.env.TYPEOVER_NODE);', {
+    paste: 'typeover.paste()',
+    pasteWithArguments: "typeover.paste('text', 1)",
+    restoreClipboard: 'typeover.restoreClipboard()',
+    captureFocus: 'typeover.captureFocus()',
+    watchApps: "typeover.watchApps('not a boolean')",
   });
-  await new Promise((resolve) => worker.once('exit', resolve));
   const refused = { type: 'Error', message: MAIN_THREAD, code: undefined };
   assert.deepStrictEqual(result, {
     paste: refused, pasteWithArguments: refused, restoreClipboard: refused, captureFocus: refused, watchApps: refused,

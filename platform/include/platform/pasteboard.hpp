@@ -13,6 +13,8 @@ using PasteboardData = std::vector<std::uint8_t>;
 
 // The UTF-8 plain-text type that NSPasteboardTypeString names.
 inline constexpr std::string_view NSPasteboardTypeString = "public.utf8-plain-text";
+// The file URL type that NSPasteboardTypeFileURL names.
+inline constexpr std::string_view NSPasteboardTypeFileURL = "public.file-url";
 
 // An NSPasteboardItem: its types in the order it lists them, each with its
 // data or without (a promise that cannot be kept, so dataForType: gives nil).
@@ -22,6 +24,9 @@ class PasteboardItem {
 
   std::vector<std::string> types() const;
   std::optional<PasteboardData> dataForType(std::string_view type) const;
+  // stringForType:: the data as UTF-16, nothing when there is none or it is
+  // not UTF-8.
+  std::optional<std::u16string> stringForType(std::string_view type) const;
   // setData:forType: on an item; the type keeps its place when listed already.
   void setDataForType(PasteboardData data, std::string_view type);
   // A listed type whose data cannot be had.
@@ -44,6 +49,8 @@ class Pasteboard {
   virtual long clearContents() = 0;
   // pasteboardItems: copies of the items in order.
   virtual std::vector<PasteboardItem> pasteboardItems() = 0;
+  // stringForType: reads the first item.
+  virtual std::optional<std::u16string> stringForType(std::string_view type) = 0;
   // setString:forType: and setData:forType: write into the first item, which
   // they create on an empty pasteboard. The string is UTF-16, as NSString
   // holds it, and is kept as UTF-8 data.

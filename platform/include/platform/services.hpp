@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/accessibility.hpp"
+#include "platform/application.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/displays.hpp"
 #include "platform/events.hpp"
@@ -25,6 +26,7 @@ struct Services {
   Pasteboard& pasteboard;  // the general pasteboard
   TextInputSources& textInputSources;
   Events& events;
+  Application& application;  // NSApp
 };
 
 // The process-wide services, shared by every module loaded into the process.

@@ -1,6 +1,7 @@
 #include "paste_input_functions.hpp"
 
 #include "napi_values.hpp"
+#include "pasteboard_values.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace platform::node {
@@ -10,35 +11,6 @@ namespace {
 using platform::sim::Desktop;
 
 Desktop& desktop() { return platform::sim::shared(); }
-
-std::optional<PasteboardData> bytes(napi_env env, napi_value v) {
-  if (js::typeOf(env, v) == napi_string) {
-    auto s = js::string(env, v);
-    if (!s) return std::nullopt;
-    return PasteboardData(s->begin(), s->end());
-  }
-  bool isBuffer = false;
-  if (napi_is_buffer(env, v, &isBuffer) == napi_ok && isBuffer) {
-    void* data = nullptr;
-    std::size_t length = 0;
-    if (napi_get_buffer_info(env, v, &data, &length) != napi_ok) return std::nullopt;
-    auto* p = static_cast<const std::uint8_t*>(data);
-    return PasteboardData(p, p + length);
-  }
-  bool isTyped = false;
-  if (napi_is_typedarray(env, v, &isTyped) == napi_ok && isTyped) {
-    napi_typedarray_type type;
-    std::size_t length = 0;
-    void* data = nullptr;
-    if (napi_get_typedarray_info(env, v, &type, &length, &data, nullptr, nullptr) != napi_ok ||
-        type != napi_uint8_array) {
-      return std::nullopt;
-    }
-    auto* p = static_cast<const std::uint8_t*>(data);
-    return PasteboardData(p, p + length);
-  }
-  return std::nullopt;
-}
 
 napi_value makeBuffer(napi_env env, const PasteboardData& data) {
   napi_value out;
@@ -89,37 +61,14 @@ napi_value activateApplication(napi_env env, napi_callback_info info) {
   return js::undefined(env);
 }
 
-// Copies as a user does: clears the pasteboard, then writes the items. Each
-// item is an object from type to data (a string as UTF-8, a Buffer or a
-// Uint8Array); null lists the type without data.
+// Copies as a user does: clears the pasteboard, then writes the items (as
+// pasteboardItemsFrom reads them).
 napi_value pasteboardWrite(napi_env env, napi_callback_info info) {
   auto a = js::arguments(env, info, 1);
-  auto items = js::array(env, a[0]);
-  const char* usage = "Expected ([{type: data}, ...])";
-  if (!items) return js::typeError(env, usage);
-  std::vector<PasteboardItem> out;
-  for (napi_value item : *items) {
-    if (js::typeOf(env, item) != napi_object) return js::typeError(env, usage);
-    napi_value keys;
-    if (napi_get_property_names(env, item, &keys) != napi_ok) return js::typeError(env, usage);
-    PasteboardItem pi;
-    for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
-      auto type = js::string(env, key);
-      napi_value data;
-      napi_get_property(env, item, key, &data);
-      if (!type) return js::typeError(env, usage);
-      if (js::typeOf(env, data) == napi_null) {
-        pi.addTypeWithoutData(*type);
-        continue;
-      }
-      auto b = bytes(env, data);
-      if (!b) return js::typeError(env, usage);
-      pi.setDataForType(std::move(*b), *type);
-    }
-    out.push_back(std::move(pi));
-  }
+  auto items = pasteboardItemsFrom(env, a[0]);
+  if (!items) return js::typeError(env, "Expected ([{type: data}, ...])");
   desktop().pasteboard().clearContents();
-  desktop().pasteboard().writeObjects(out);
+  desktop().pasteboard().writeObjects(*items);
   return js::undefined(env);
 }
 

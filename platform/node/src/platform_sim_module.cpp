@@ -8,6 +8,7 @@
 #include "paste_input_functions.hpp"
 #include "platform/node/main_queue.hpp"
 #include "platform/sim/desktop.hpp"
+#include "services_menu_functions.hpp"
 
 namespace {
 
@@ -398,6 +399,7 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
   };
   napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties);
   definePasteInputFunctions(env, exports);
+  defineServicesMenuFunctions(env, exports);
   return exports;
 }
 

@@ -33,7 +33,14 @@ TEST(Utf8, AcceptsWellFormedAndRejectsMalformed) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(support::text::is_valid_utf8(c.bytes), c.valid) << c.name;
+    EXPECT_EQ(support::text::utf16_from_utf8(c.bytes).has_value(), c.valid) << c.name;
   }
+}
+
+TEST(Utf8, DecodesToUtf16WithSurrogatePairsAboveTheBasicPlane) {
+  EXPECT_EQ(support::text::utf16_from_utf8(std::string("a\0\xC3\xA9\xE2\x82\xAC", 7)), std::u16string(u"a\0\u00E9\u20AC", 4));
+  EXPECT_EQ(support::text::utf16_from_utf8("\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"), u"\U0001F600\U0010FFFF");
+  EXPECT_EQ(support::text::utf16_from_utf8("\xF0\x9F\x98\x80")->size(), 2u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/services.hpp"
+#include "platform/sim/application.hpp"
 #include "platform/sim/event_recorder.hpp"
 #include "platform/sim/keyboard_layouts.hpp"
 #include "platform/sim/main_queue_timer.hpp"
@@ -178,6 +179,9 @@ class Desktop final : public Accessibility,
   SimKeyboardLayouts& keyboardLayouts() { return keyboardLayouts_; }
   EventRecorder& events() { return events_; }
 
+  // --- the shared application object and its Services provider ---------------
+  SimApplication& application() { return application_; }
+
   // --- recorded calls -----------------------------------------------------
   std::vector<CallRecord> calls() const;
   void clearCalls();
@@ -264,6 +268,7 @@ class Desktop final : public Accessibility,
   SimPasteboard pasteboard_;
   SimKeyboardLayouts keyboardLayouts_;
   EventRecorder events_;
+  SimApplication application_;
   Services services_;
   bool axTrusted_ = false;
   bool screenRecording_ = false;

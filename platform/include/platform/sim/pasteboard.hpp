@@ -19,6 +19,7 @@ class SimPasteboard final : public Pasteboard {
   long changeCount() override;
   long clearContents() override;
   std::vector<PasteboardItem> pasteboardItems() override;
+  std::optional<std::u16string> stringForType(std::string_view type) override;
   bool setString(std::u16string_view text, std::string_view type) override;
   bool setData(const PasteboardData& data, std::string_view type) override;
   bool writeObjects(const std::vector<PasteboardItem>& items) override;

@@ -1,0 +1,33 @@
+# cmake -DNM=nm -DMODULE=file.node -P CheckNodeModuleExports.cmake
+# Fails unless the module's dynamic symbol table defines napi_register_module_v1
+# and nothing beyond the two Node-API entry points.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
+  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${MODULE}: ${errors}")
+endif()
+set(allowed napi_register_module_v1 node_api_module_get_api_version_v1)
+set(found)
+set(unexpected)
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  # "<address> <kind> <name>"; the name is the last field.
+  if(line MATCHES "([^ \t]+)[ \t]*$")
+    set(name ${CMAKE_MATCH_1})
+    if(name IN_LIST allowed)
+      list(APPEND found ${name})
+    else()
+      list(APPEND unexpected ${name})
+    endif()
+  endif()
+endforeach()
+if(unexpected)
+  list(LENGTH unexpected count)
+  list(SUBLIST unexpected 0 20 shown)
+  list(JOIN shown "\n  " shown)
+  message(FATAL_ERROR "${MODULE} exports ${count} symbols beyond its Node-API entry points:\n  ${shown}")
+endif()
+if(NOT "napi_register_module_v1" IN_LIST found)
+  message(FATAL_ERROR "${MODULE} does not export napi_register_module_v1")
+endif()
