@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "kost_common/script_runner.hpp"
+#include "kost_common/termination_signals.hpp"
 #include "runner/cli.hpp"
 #include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
@@ -81,7 +83,13 @@ int run_seatbelt(kost_common::models::ExecutionRequest request, kost_common::Log
   if (request.telemetry && services.telemetry_init) services.telemetry_init(*request.telemetry, logger);
 
   const auto started = std::chrono::steady_clock::now();
+  // A termination signal during the run ends the command as a time-out does
+  // and lets the run clean up; the runner then ends for the signal.
+  std::optional<kost_common::termination_signals::Catcher> signals(std::in_place);
   auto result = services.run(request, logger);
+  const int signal = signals->received();
+  signals.reset();
+  if (signal != 0) return 128 + signal;
   if (!result) {
     write(console.err, "error: " + result.error().message + "\n" + logger.captured());
     return kStatusFailure;

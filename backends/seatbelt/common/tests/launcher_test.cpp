@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "kost_common/logger.hpp"
 #include "kost_common/sandbox_runner.hpp"
+#include "kost_common/termination_signals.hpp"
 #include "launch_fixture.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/seatbelt_runner.hpp"
@@ -294,6 +297,41 @@ TEST_F(BuiltinTestServer, ProxyStartFailureIsRefusedWithItsMessage) {
       << response.error;
   EXPECT_TRUE(response.error.ends_with(": No such file or directory (os error 2)")) << response.error;
   EXPECT_EQ(children_named("trellgate"), std::vector<pid_t>{});
+}
+
+TEST_F(BuiltinTestServer, ATerminationSignalEndsTheWaitAsATimeOutAndCleansUp) {
+  const std::string started = "echo $$ > " + out("pid.tmp") + "; mv " + out("pid.tmp") + " " + out("pid.txt") + "; ";
+  for (LaunchMethod method : {LaunchMethod::exec, LaunchMethod::open}) {
+    fs::remove(out("pid.txt"));
+    kost_common::termination_signals::Catcher signals;
+    // The runner signals itself once the command runs.
+    std::thread sender([this] {
+      for (int i = 0; i < 2000 && !fs::exists(out("pid.txt")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      kill(getpid(), SIGTERM);
+    });
+    auto r = proxied(started + "sleep 30 & sleep 30");
+    r.timeout_ms = 60000;
+    r.seatbelt = SeatbeltConfig{};
+    r.seatbelt->launchMethod = method;
+    ScriptResponse response = run(r);
+    sender.join();
+    EXPECT_EQ(signals.received(), SIGTERM);
+    EXPECT_EQ(response.exit_code, -1);
+    EXPECT_EQ(response.error, "wait failed: Seatbelt: runner received signal 15");
+    // The test proxy is stopped and the temporary files and proxy directory
+    // are gone either way.
+    expect_nothing_left();
+    const pid_t command = std::stoi(read_file(out("pid.txt")));
+    if (method == LaunchMethod::exec) {
+      EXPECT_TRUE(launch_test::group_gone(command)) << "the direct launch's group is killed";
+    } else {
+      // As after a time-out, the Terminal window's command is not the
+      // runner's to end (only open is); the test ends it.
+      kill(-command, SIGKILL);
+    }
+  }
 }
 
 TEST_F(Launcher, TerminalLaunchWritesItsThreeFilesRunsThroughOpenAndRemovesThem) {

@@ -1,0 +1,77 @@
+#include "kost_common/termination_signals.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
+#include <thread>
+
+namespace kost_common::termination_signals {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler stores the signal without a lock");
+std::atomic<int> g_received{0};
+std::atomic<bool> g_catching{false};
+// A self-pipe: the handler writes a byte so that a sleeping wait wakes at once.
+int g_wake[2] = {-1, -1};
+struct sigaction g_previous[std::size(kSignals)];
+
+extern "C" void on_signal(int signal) {
+  const int saved_errno = errno;
+  int none = 0;
+  g_received.compare_exchange_strong(none, signal);
+  if (g_wake[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(g_wake[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+Catcher::Catcher() {
+  g_received = 0;
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  // Other system calls of the runner go on as before; the wait watches the pipe.
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+  g_catching = true;
+}
+
+Catcher::~Catcher() {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+  g_catching = false;
+  for (int& fd : g_wake) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+int Catcher::received() const { return g_received; }
+
+bool catching() { return g_catching; }
+
+int received() { return g_catching ? g_received.load() : 0; }
+
+void sleep_unless_signalled(std::chrono::milliseconds duration) {
+  if (!g_catching || g_wake[0] < 0) {
+    std::this_thread::sleep_for(duration);
+    return;
+  }
+  pollfd wake{g_wake[0], POLLIN, 0};
+  // An interrupted poll returns early, which a wait loop takes in its stride.
+  poll(&wake, 1, static_cast<int>(duration.count()));
+}
+
+}  // namespace kost_common::termination_signals
