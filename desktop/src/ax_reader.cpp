@@ -35,6 +35,13 @@ std::optional<CFValue> AXReader::readAttribute(const Element& element, std::stri
   return std::move(*value);
 }
 
+std::optional<Rect> AXReader::readFrame(const Element& element, const Budget& budget) const {
+  static const std::vector<std::string> kNames{"AXPosition", "AXSize"};
+  auto values = readAttributes(element, kNames, budget);
+  if (!values) return std::nullopt;
+  return frame((*values)[0], (*values)[1]);
+}
+
 ElementList AXReader::elements(const Element& element, std::string_view attribute, long limit,
                                const Budget& budget) const {
   auto count = budgeted(element, budget, [&] { return ax_.getAttributeValueCount(element, attribute); });

@@ -11,12 +11,19 @@ namespace deskpilot {
 using support::json::Array;
 using support::json::Object;
 
-Value failed(std::string_view message) {
-  return Object{{"outcome", "failed"}, {"code", "internal"}, {"message", message}};
+Value failed(std::string_view message) { return failed("internal", message); }
+
+Value failed(std::string_view code, std::string_view message) {
+  return Object{{"outcome", "failed"}, {"code", code}, {"message", message}};
 }
 
 // Function-local statics give the platform's one-time initialisation: built
 // on first use, read-only afterwards.
+const Value& okResult() {
+  static const Value v = Object{{"outcome", "ok"}};
+  return v;
+}
+
 const Value& cancelledResult() {
   static const Value v = Object{{"outcome", "cancelled"}};
   return v;
@@ -24,6 +31,11 @@ const Value& cancelledResult() {
 
 const Value& accessibilityMissing() {
   static const Value v = Object{{"outcome", "permission_missing"}, {"missing", Array{Value("accessibility")}}};
+  return v;
+}
+
+const Value& unsupportedResult() {
+  static const Value v = Object{{"outcome", "unsupported"}};
   return v;
 }
 

@@ -65,7 +65,6 @@ class Run {
   // --- windows -------------------------------------------------------
   void listWindows();
   std::pair<std::optional<std::string>, bool> foregroundWindow();
-  std::pair<std::optional<std::string>, bool> match(const std::optional<platform::CFValue>& value, pid_t pid);
   // Each of these answers false when it found the request cancelled.
   bool firstPass(std::vector<WindowRow>& rows);
   const std::optional<std::vector<AXWindowCandidate>>& candidates(pid_t pid);

@@ -4,6 +4,7 @@
 
 #include "deskpilot/app_focused_element.hpp"
 #include "deskpilot/clip.hpp"
+#include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observe.hpp"
 #include "deskpilot/window_list.hpp"
 #include "observe_run.hpp"
@@ -16,8 +17,6 @@ using platform::CFValue;
 using platform::Element;
 
 namespace {
-
-std::string serverId(std::uint32_t number) { return "w" + std::to_string(number); }
 
 bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -61,53 +60,8 @@ void Run::listWindows() {
 
 // --- foreground window ----------------------------------------------------------
 
-std::pair<std::optional<std::string>, bool> Run::match(const std::optional<CFValue>& value, pid_t pid) {
-  static const std::vector<std::string> kNames{"AXPosition", "AXSize", "AXTitle"};
-  if (!value || !value->isElement()) return {std::nullopt, false};
-  std::vector<std::optional<CFValue>> v(kNames.size());
-  if (auto read = reader_.readAttributes(value->element(), kNames, budget_)) v = std::move(*read);
-  auto rect = frame(v[0], v[1]);
-  if (!rect) return {std::nullopt, false};
-  std::vector<const OnScreenWindow*> same;
-  for (const auto& w : onScreen_) {
-    if (w.pid == pid && near(w.bounds, *rect)) same.push_back(&w);
-  }
-  std::vector<const OnScreenWindow*> matches;
-  if (same.size() < 2) {
-    matches = same;
-  } else {
-    for (const auto* w : same) {
-      if (w->title && v[2] && v[2]->isString() && *w->title == v[2]->string()) matches.push_back(w);
-    }
-  }
-  if (matches.size() == 1) return {desk_.registry.publicWindowId(serverId(matches[0]->id)), false};
-  return {std::nullopt, same.size() >= 2};
-}
-
 std::pair<std::optional<std::string>, bool> Run::foregroundWindow() {
-  static const std::vector<std::string> kFocusedWindow{"AXFocusedWindow"};
-  static const std::vector<std::string> kFocusedAndMain{"AXFocusedUIElement", "AXMainWindow"};
-  static const std::vector<std::string> kWindow{"AXWindow"};
-  auto& ax = desk_.services.accessibility;
-  auto appValue = ax.copyAttributeValue(systemWide_, "AXFocusedApplication");
-  if (!appValue || !appValue->isElement()) return {std::nullopt, false};
-  Element app = appValue->element();
-  auto pid = ax.getPid(app);
-  if (!pid) return {std::nullopt, false};
-
-  auto first = [&](const std::vector<std::string>& names, const Element& e) {
-    std::vector<std::optional<CFValue>> v(names.size());
-    if (auto read = reader_.readAttributes(e, names, budget_)) v = std::move(*read);
-    return v;
-  };
-  auto answer = match(first(kFocusedWindow, app)[0], *pid);
-  if (answer.first || answer.second) return answer;
-  auto focusedAndMain = first(kFocusedAndMain, app);
-  if (focusedAndMain[0] && focusedAndMain[0]->isElement()) {
-    answer = match(first(kWindow, focusedAndMain[0]->element())[0], *pid);
-    if (answer.first || answer.second) return answer;
-  }
-  return match(focusedAndMain[1], *pid);
+  return deskpilot::foregroundWindow(desk_, reader_, onScreen_, systemWide_, budget_);
 }
 
 // --- accessibility windows of one application ------------------------------------
@@ -219,7 +173,7 @@ bool Run::firstPass(std::vector<WindowRow>& rows) {
   const std::string& kind = request_.scope.kind;
   for (const auto& w : all_) {
     if (cancelled()) return false;
-    std::string sid = serverId(w.id);
+    std::string sid = serverWindowId(w.id);
     bool taken = false;
     if (kind == kScopeDesktop) {
       taken = true;

@@ -30,6 +30,12 @@ Rect standardized(const Rect& r) {
   return s;
 }
 
+bool contains(const Rect& rect, double x, double y) {
+  Rect s = standardized(rect);
+  // Written so that any NaN makes the answer false.
+  return x >= s.x && x < s.x + s.width && y >= s.y && y < s.y + s.height;
+}
+
 support::json::Value json(const std::optional<Rect>& rect) {
   if (!rect) return nullptr;
   if (!std::isfinite(rect->x) || !std::isfinite(rect->y) || !std::isfinite(rect->width) ||

@@ -10,9 +10,7 @@ namespace deskpilot {
 
 using platform::CFValue;
 
-namespace {
-
-std::optional<std::int64_t> integerOf(const CFValue* v) {
+std::optional<std::int64_t> windowListInteger(const CFValue* v) {
   if (!v || !v->isNumber()) return std::nullopt;
   if (v->kind() == CFValue::Kind::Integer) return v->integer();
   double d = v->number();
@@ -20,14 +18,14 @@ std::optional<std::int64_t> integerOf(const CFValue* v) {
   return static_cast<std::int64_t>(d);
 }
 
-}  // namespace
+std::string serverWindowId(std::uint32_t number) { return "w" + std::to_string(number); }
 
 std::optional<OnScreenWindow> normalWindow(const CursorWindows& cursors, const CFValue& entry) {
-  auto layer = integerOf(entry.find(platform::kCGWindowLayer));
+  auto layer = windowListInteger(entry.find(platform::kCGWindowLayer));
   if (!layer || *layer != 0) return std::nullopt;
   if (isAgentCursor(cursors, entry)) return std::nullopt;
-  auto number = integerOf(entry.find(platform::kCGWindowNumber));
-  auto pid = integerOf(entry.find(platform::kCGWindowOwnerPID));
+  auto number = windowListInteger(entry.find(platform::kCGWindowNumber));
+  auto pid = windowListInteger(entry.find(platform::kCGWindowOwnerPID));
   const CFValue* boundsValue = entry.find(platform::kCGWindowBounds);
   if (!number || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max() || !pid || !boundsValue) {
     return std::nullopt;

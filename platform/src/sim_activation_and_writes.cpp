@@ -1,9 +1,12 @@
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/sim/desktop.hpp"
 
 // The simulated desktop's frontmost application, scripted attribute-write
-// answers and delayed main-queue tasks.
+// answers, delayed main-queue tasks and the event stream's way to the
+// monitors.
 namespace platform::sim {
 
 void Desktop::activateApplication(pid_t pid) {
@@ -16,6 +19,21 @@ void Desktop::activateApplication(pid_t pid) {
     note.application = *it;
   }
   postWorkspaceNotification(note);
+}
+
+void Desktop::toMonitors(const EventRecord& event, std::int16_t subtype, std::optional<bool> toThisApplication) {
+  bool local = toThisApplication.value_or(false);
+  if (!toThisApplication) {
+    auto front = frontmostApplication();
+    local = front && front->pid == getpid();
+  }
+  AppKitEvent appKit;
+  appKit.type = static_cast<std::uint32_t>(event.type);
+  appKit.subtype = subtype;
+  appKit.timestamp = static_cast<double>(event.timestamp) / 1e9;
+  // The monitors see a copy: the poster's event stays the poster's.
+  appKit.cgEvent = events_.eventFrom(event);
+  eventMonitors_.deliver(appKit, local);
 }
 
 std::optional<RunningApplication> Desktop::frontmostApplication() {
@@ -47,11 +65,24 @@ void Desktop::afterMain(double seconds, std::function<void()> task) {
     return;
   }
   double deadline;
-  bool real;
   {
     std::scoped_lock lock(mutex_);
     deadline = nowLocked() + seconds;
+  }
+  mainAt(deadline, std::move(task));
+}
+
+void Desktop::mainAt(double deadline, std::function<void()> task) {
+  bool real;
+  bool due;
+  {
+    std::scoped_lock lock(mutex_);
     real = !virtualNow_.has_value();
+    due = deadline <= nowLocked();
+  }
+  if (due) {
+    asyncMain(std::move(task));
+    return;
   }
   timer_->schedule(deadline, std::move(task), real);
 }

@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim_desktop_parts.hpp"
+
 namespace platform::sim {
 
 namespace {
-
-constexpr ElementId kSystemWideElement = 1;
-// Application elements of processes the desktop does not know: they answer
-// like an application that is not there.
-constexpr ElementId kUnknownApplicationBase = ElementId{1} << 62;
 
 double realUptime() {
   timespec ts{};
@@ -32,38 +29,21 @@ std::string joined(std::span<const std::string> names) {
 
 }  // namespace
 
-struct Desktop::Attribute {
-  CFValue value;  // null: no value
-  AXError error = AXError::Success;
-  bool settable = false;
-  double delay = 0;
-};
-
-struct Desktop::Node {
-  pid_t pid = 0;
-  bool alive = true;
-  AXError error = AXError::Success;
-  double delay = 0;
-  std::map<std::string, Attribute, std::less<>> attributes;
-  std::map<std::string, std::function<AXResult<CFValue>(const CFValue&)>, std::less<>> parameterized;
-  std::vector<std::string> actions;
-};
-
-struct Desktop::WindowEntry {
-  CFValue::Dictionary entry;
-  bool desktopElement = false;
-};
-
-struct Desktop::Admission {
-  CallRecord call;
-  AXError refusal = AXError::Success;
-  double delay = 0;
-};
-
 Desktop::Desktop()
-    : services_{*this, *this, *this, *this, *this, *this, pasteboard_, keyboardLayouts_, events_, application_} {
+    : events_([this] { return systemUptime(); },
+              [this] { return CGEventSourceKeyboardType{keyboardLayouts_.kbdType()}; }),
+      eventMonitors_(*this),
+      mainRunLoop_([this] { return systemUptime(); },
+                   [this](double deadline, std::function<void()> task) { mainAt(deadline, std::move(task)); }),
+      services_{*this,       *this,           *this,   *this,        *this,          *this,
+                pasteboard_, keyboardLayouts_, events_, application_, eventMonitors_, mainRunLoop_,
+                dynamicLoader_, fileManager_, *this} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
+  events_.setStreamListener(
+      [this](const EventRecord& event, std::int16_t subtype, std::optional<bool> toThisApplication) {
+        toMonitors(event, subtype, toThisApplication);
+      });
   reset();
 }
 
@@ -88,10 +68,14 @@ void Desktop::reset() {
   hook_ = nullptr;
   writeAnswers_.clear();
   writes_.clear();
+  resetArrangementLocked();
   pasteboard_.reset();
   keyboardLayouts_.reset();
   events_.reset();
   application_.reset();
+  eventMonitors_.reset();
+  dynamicLoader_.reset();
+  fileManager_.reset();
 }
 
 // --- trust and clock ---------------------------------------------------------
@@ -143,6 +127,7 @@ void Desktop::addApplication(const ApplicationSpec& spec) {
   app.activationPolicy = spec.activationPolicy;
   app.hidden = spec.hidden;
   app.active = spec.active;
+  app.bundlePath = spec.bundlePath;
   apps_.push_back(app);
   if (spec.startTime) processes_[spec.pid] = *spec.startTime;
   ElementId id = nextElement_++;
@@ -310,14 +295,10 @@ CFValue Desktop::freshLocked(const CFValue& v) const {
 // --- window server and display scripting -----------------------------------------------
 
 void Desktop::addWindow(const WindowSpec& w) {
-  CFValue::Dictionary bounds{{"X", w.bounds.origin.x},
-                             {"Y", w.bounds.origin.y},
-                             {"Width", w.bounds.size.width},
-                             {"Height", w.bounds.size.height}};
   CFValue::Dictionary entry{{std::string(kCGWindowNumber), CFValue(static_cast<long long>(w.number))},
                             {std::string(kCGWindowOwnerPID), CFValue(static_cast<long long>(w.pid))},
                             {std::string(kCGWindowLayer), CFValue(static_cast<long long>(w.layer))},
-                            {std::string(kCGWindowBounds), CFValue(std::move(bounds))},
+                            {std::string(kCGWindowBounds), boundsDictionary(w.bounds)},
                             {std::string(kCGWindowAlpha), CFValue(1.0)}};
   if (w.onScreen) entry.emplace_back(std::string(kCGWindowIsOnscreen), CFValue(true));
   if (w.title) entry.emplace_back(std::string(kCGWindowName), CFValue(*w.title));
@@ -624,8 +605,10 @@ AXResult<void> Desktop::setAttributeValue(const Element& element, std::string_vi
     } else if (!it->second.settable) {
       result = AXError::Failure;
     } else {
-      it->second.value = value;
+      auto adjust = writeAdjustments_.find({element.id(), std::string(attribute)});
+      it->second.value = adjust == writeAdjustments_.end() ? value : adjust->second(value);
       it->second.error = AXError::Success;
+      followWriteLocked(element.id(), attribute);
     }
   }
   {
@@ -650,6 +633,7 @@ std::optional<CFValue> Desktop::copyWindowInfo(std::uint32_t option, std::uint32
   }
   record(call);
   std::scoped_lock lock(mutex_);
+  applyDueBoundsLocked();
   if (windowListUnavailable_) return std::nullopt;
   CFValue::Array out;
   for (const auto& w : windows_) {

@@ -1,4 +1,7 @@
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/sim/desktop.hpp"
 
@@ -55,6 +58,30 @@ void Desktop::asyncMain(std::function<void()> task) {
   if (listener) listener();
 }
 
+void Desktop::syncMain(std::function<void()> task) {
+  if (platform::isMainThread()) {
+    // libdispatch traps here too: the main queue would wait for itself.
+    std::fputs("dispatch_sync called on the main queue from the main thread\n", stderr);
+    std::abort();
+  }
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  asyncMain([task = std::move(task), done] {
+    task();
+    {
+      std::scoped_lock lock(done->mutex);
+      done->done = true;
+    }
+    done->cv.notify_all();
+  });
+  std::unique_lock lock(done->mutex);
+  done->cv.wait(lock, [&] { return done->done; });
+}
+
 std::size_t Desktop::pumpMainQueue() {
   std::size_t ran = 0;
   for (;;) {
@@ -81,6 +108,17 @@ void Desktop::setMainQueueListener(std::function<void()> listener) {
 }
 
 bool Desktop::isMainThread() { return platform::isMainThread(); }
+
+void Desktop::sleepFor(double seconds) {
+  if (!(seconds > 0)) return;
+  if (virtualClock()) {
+    advanceClock(seconds);
+    // Lets threads that wait for this one's progress run, as a real sleep would.
+    std::this_thread::yield();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 std::unique_ptr<Semaphore> Desktop::createSemaphore(long value) {
   return std::make_unique<SimSemaphore>(*this, value);

@@ -78,34 +78,6 @@ TEST(SimKeyboardLayoutsTest, DeadKeysTypeOnlyWithoutDeadKeyProcessing) {
   EXPECT_EQ(tis.unicodeKeyLayoutData(*ascii), nullptr);
 }
 
-TEST(SimEventsTest, RecordsPostsAndFailsCreationOnRequest) {
-  Desktop desktop;
-  Events& events = desktop.services().events;
-  auto a = events.createEventSource(kCGEventSourceStatePrivate);
-  auto b = events.createEventSource(kCGEventSourceStatePrivate);
-  ASSERT_TRUE(a && b);
-  EXPECT_NE(a->sourceStateID, b->sourceStateID);
-  auto down = events.createKeyboardEvent(&*a, 9, true);
-  ASSERT_TRUE(down);
-  down->flags = kCGEventFlagMaskCommand;
-  events.post(kCGSessionEventTap, *down);
-  auto posted = desktop.events().posted();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].tap, kCGSessionEventTap);
-  EXPECT_EQ(posted[0].event.type, CGEventType::KeyDown);
-  EXPECT_EQ(posted[0].event.flags, kCGEventFlagMaskCommand);
-  EXPECT_EQ(posted[0].event.sourceStateID, a->sourceStateID);
-
-  desktop.events().setKeyboardEventCreationFails(false, true);
-  EXPECT_TRUE(events.createKeyboardEvent(nullptr, 9, true));
-  EXPECT_FALSE(events.createKeyboardEvent(nullptr, 9, false));
-  desktop.events().setEventSourceCreationFails(true);
-  EXPECT_FALSE(events.createEventSource(kCGEventSourceStatePrivate));
-  desktop.reset();
-  EXPECT_TRUE(events.createKeyboardEvent(nullptr, 9, false));
-  EXPECT_TRUE(desktop.events().posted().empty());
-}
-
 TEST(SimAttributeWriteTest, ScriptedAnswersComeFirstThenTheAttributeDecides) {
   Desktop desktop;
   desktop.setAccessibilityTrusted(true);

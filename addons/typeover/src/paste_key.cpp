@@ -1,8 +1,8 @@
 #include "typeover/paste_key.hpp"
 
-#include <unicode/ustring.h>
-
 #include <array>
+
+#include "support/text/utf16.hpp"
 
 namespace typeover {
 
@@ -11,17 +11,6 @@ namespace {
 constexpr platform::CGKeyCode kLastKeyCode = 127;
 // Room for what one key may type.
 constexpr platform::UniCharCount kMaxUnits = 4;
-
-// Locale-independent Unicode lowercasing.
-std::optional<std::u16string> lowercased(std::u16string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::u16string out(text.size() * 3 + 1, u'\0');
-  int32_t n = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
-                           static_cast<int32_t>(text.size()), "", &status);
-  if (U_FAILURE(status) || n < 0) return std::nullopt;
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 }  // namespace
 
@@ -36,7 +25,7 @@ std::optional<std::u16string> commandCharacter(platform::TextInputSources& tis, 
       tis.keyTranslate(*layout, keyCode, platform::kUCKeyActionDown, platform::kUCModifierCommand, tis.kbdType(),
                        platform::kUCKeyTranslateNoDeadKeysMask, &deadKeyState, units.size(), &length, units.data());
   if (status != platform::noErr || length == 0) return std::nullopt;
-  return lowercased(std::u16string_view(units.data(), length));
+  return support::text::lowercase_utf16(std::u16string_view(units.data(), length));
 }
 
 std::optional<platform::CGKeyCode> findPasteKey(platform::TextInputSources& tis) {
@@ -57,8 +46,8 @@ bool pressCommand(platform::Events& events, platform::CGKeyCode keyCode) {
   auto down = events.createKeyboardEvent(from, keyCode, true);
   auto up = events.createKeyboardEvent(from, keyCode, false);
   if (!down || !up) return false;
-  down->flags = platform::kCGEventFlagMaskCommand;
-  up->flags = platform::kCGEventFlagMaskCommand;
+  down->setFlags(platform::kCGEventFlagMaskCommand);
+  up->setFlags(platform::kCGEventFlagMaskCommand);
   events.post(platform::kCGSessionEventTap, *down);
   events.post(platform::kCGSessionEventTap, *up);
   return true;

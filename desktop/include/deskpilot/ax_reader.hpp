@@ -67,6 +67,10 @@ class AXReader {
   std::optional<platform::CFValue> readAttribute(const platform::Element& element, std::string_view name,
                                                  const Budget& budget) const;
 
+  // "AXPosition" and "AXSize" read together, as a frame; nothing when the
+  // read fails or either is not a finite value of its kind.
+  std::optional<Rect> readFrame(const platform::Element& element, const Budget& budget) const;
+
   ElementList elements(const platform::Element& element, std::string_view attribute, long limit,
                        const Budget& budget) const;
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/json/value.hpp"
@@ -24,6 +25,16 @@ bool readValue(const Value& value, double& out);
 bool readValue(const Value& value, bool& out);
 // Integers: a whole number within signed 64 bits (3.0 counts, 3.5 does not).
 bool readValue(const Value& value, std::int64_t& out);
+
+// Narrower integers: a whole number within the type's range.
+template <std::integral T>
+  requires(!std::same_as<T, bool> && !std::same_as<T, std::int64_t> && sizeof(T) < sizeof(std::int64_t))
+bool readValue(const Value& value, T& out) {
+  std::int64_t wide = 0;
+  if (!readValue(value, wide) || !std::in_range<T>(wide)) return false;
+  out = static_cast<T>(wide);
+  return true;
+}
 
 template <class T>
 concept Record = requires(const Value& v) {

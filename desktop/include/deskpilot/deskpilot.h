@@ -51,6 +51,29 @@ char* dp_preview_frame(const char* token, int32_t last, uint8_t** image, intptr_
 /* How many preview streams the user stopped through the system. */
 uint32_t dp_preview_revocation_count(void);
 
+/* {"pid": number or null, "windowId": text or null} of the frontmost normal
+ * window. */
+char* dp_frontmost(void);
+/* Posts one input event record (JSON); answers the result envelope. */
+char* dp_post_input(const char* event);
+/* {"characters": [...]}: what the key types with command in the user's
+ * keyboard layouts, lowercased. */
+char* dp_key_characters(uint16_t keyCode);
+/* {"secondsSinceInput", "secureInput", "observer", "foregroundPid"}. Called on
+ * the main thread it also starts the watch on the user's input or keeps it
+ * alive; elsewhere it only reads. */
+char* dp_input_state(void);
+/* Stops the watch on the user's input; does nothing off the main thread. */
+void dp_stop_input_watch(void);
+/* Moves, resizes or tiles a window of an observation ("move_window",
+ * "resize_window", "tile_window") and answers the result envelope, with the
+ * bounds the application took. Call it off the main thread while the main
+ * thread serves its queue: tiling looks up the window's screen there. */
+char* dp_window_action(const char* request, uint64_t requestId);
+/* Brings a window of an observation to the front; answers the result
+ * envelope after at most about 2 s. */
+char* dp_activate(const char* request, uint64_t requestId);
+
 #ifdef __cplusplus
 }
 #endif

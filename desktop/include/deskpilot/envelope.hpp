@@ -15,10 +15,19 @@ inline constexpr std::string_view kMenuPolicyDeniedMessage =
     "Deskpilot refuses Apple menu actions and menu shortcuts that quit, force quit, lock, log out, restart or shut "
     "down.";
 
+// Failure codes beside "internal".
+inline constexpr std::string_view kCodeActionResultUnknown = "action_result_unknown";
+inline constexpr std::string_view kCodeActivationFailed = "activation_failed";
+
 // {"outcome": "failed", "code": "internal", "message": message}.
 Value failed(std::string_view message);
+// {"outcome": "failed", "code": code, "message": message}.
+Value failed(std::string_view code, std::string_view message);
+// {"outcome": "unsupported"}.
+const Value& unsupportedResult();
 
 // The shared constant results, built once on first use.
+const Value& okResult();
 const Value& cancelledResult();
 const Value& accessibilityMissing();
 const Value& menuPolicyDenied();

@@ -23,6 +23,10 @@ struct Rect {
 // The standardised rectangle: the minimum corner and non-negative extents.
 Rect standardized(const Rect& rect);
 
+// Whether the standardised rectangle holds the point (CGRectContainsPoint):
+// its minimum edges belong to it, its maximum edges do not.
+bool contains(const Rect& rect, double x, double y);
+
 // {"x", "y", "width", "height"} of the standardised rectangle; null when there
 // is no rectangle or any of its numbers is not finite.
 support::json::Value json(const std::optional<Rect>& rect);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@ namespace deskpilot {
 // Window-list options of the observation side.
 inline constexpr std::uint32_t kOnScreenWindowListOptions = 17;  // on screen only, no desktop elements
 inline constexpr std::uint32_t kAllWindowListOptions = 16;       // no desktop elements
+
+// A window-list number as an integer: an integer, or a whole double within
+// 64 bits; nothing for anything else or no value.
+std::optional<std::int64_t> windowListInteger(const platform::CFValue* value);
+
+// The public id of a window-server window: "w" and its decimal number.
+std::string serverWindowId(std::uint32_t number);
 
 // A window-list entry as a normal window: layer 0, not an agent cursor, with
 // a number, an owner and bounds.

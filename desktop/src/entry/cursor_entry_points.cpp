@@ -17,7 +17,7 @@ void dp_set_cursor_windows(const char* windowNumbers) {
 }
 
 char* dp_cursor_window_bounds(uint32_t windowNumber) {
-  auto window = deskpilot::windowInfo(deskpilot::processDesk(), "w" + std::to_string(windowNumber), true);
+  auto window = deskpilot::windowInfo(deskpilot::processDesk(), deskpilot::serverWindowId(windowNumber), true);
   std::optional<deskpilot::Rect> bounds;
   if (window) bounds = window->bounds;
   return deskpilot::encode(support::json::Object{{"bounds", deskpilot::json(bounds)}});

@@ -6,16 +6,12 @@
 
 #include "deskpilot/deskpilot.h"
 #include "platform/sim/desktop.hpp"
+#include "taken_text.hpp"
 #include "platform/sim/screen_capture.hpp"
 
 namespace {
 
-std::string take(char* text) {
-  EXPECT_NE(text, nullptr);
-  std::string out = text ? text : "";
-  dp_free(text);
-  return out;
-}
+using deskpilot::testing::take;
 
 const char* kObserve =
     R"({"observationId":"seen","scope":{"kind":"desktop"},"maxDepth":4,"maxElements":50,"maxStringCodeUnits":80,"treeBytes":20000})";

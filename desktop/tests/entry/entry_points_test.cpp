@@ -4,16 +4,11 @@
 
 #include "deskpilot/deskpilot.h"
 #include "platform/sim/desktop.hpp"
+#include "taken_text.hpp"
 
 namespace {
 
-// Takes ownership of a returned text.
-std::string take(char* text) {
-  EXPECT_NE(text, nullptr);
-  std::string out = text ? text : "";
-  dp_free(text);
-  return out;
-}
+using deskpilot::testing::take;
 
 const char* kRequest =
     R"({"observationId":"o","scope":{"kind":"desktop"},"maxDepth":4,"maxElements":50,"maxStringCodeUnits":80,"treeBytes":20000})";

@@ -7,14 +7,11 @@
 
 #include "deskpilot/deskpilot.h"
 #include "platform/sim/desktop.hpp"
+#include "taken_text.hpp"
 
 namespace {
 
-std::string take(char* text) {
-  std::string out = text ? text : "";
-  dp_free(text);
-  return out;
-}
+using deskpilot::testing::take;
 
 // dp_cancel from another thread while the observation waits inside a
 // platform call ends it as cancelled; finishing the request forgets the

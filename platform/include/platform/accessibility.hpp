@@ -72,6 +72,9 @@ class Accessibility {
   // AXUIElementSetAttributeValue.
   virtual AXResult<void> setAttributeValue(const Element& element, std::string_view attribute,
                                            const CFValue& value) = 0;
+
+  // AXUIElementPerformAction.
+  virtual AXResult<void> performAction(const Element& element, std::string_view action) = 0;
 };
 
 }  // namespace platform

@@ -21,6 +21,10 @@ class Dispatch {
   virtual ~Dispatch() = default;
 
   virtual void asyncMain(std::function<void()> task) = 0;
+  // dispatch_sync on the main queue: runs the task on the main thread and
+  // waits until it has run. Called on the main thread itself it never
+  // returns, so the system stops the process instead.
+  virtual void syncMain(std::function<void()> task) = 0;
   // dispatch_after on the main queue: the task joins the queue once `seconds`
   // of uptime have passed.
   virtual void afterMain(double seconds, std::function<void()> task) = 0;

@@ -37,13 +37,17 @@ struct ProcBsdInfo {
 };
 static_assert(sizeof(ProcBsdInfo) == 136);
 
-// Process services: uptime and kernel process information.
+// Process services: uptime, sleeping and kernel process information.
 class ProcessInfo {
  public:
   virtual ~ProcessInfo() = default;
 
   // NSProcessInfo.systemUptime, in seconds.
   virtual double systemUptime() = 0;
+
+  // NSThread sleepForTimeInterval: the calling thread waits this many
+  // seconds of uptime.
+  virtual void sleepFor(double seconds) = 0;
 
   // proc_pidinfo: the number of bytes written, or 0 (errno set) on failure.
   virtual int procPidInfo(pid_t pid, int flavor, std::uint64_t arg, void* buffer, int bufferSize) = 0;

@@ -6,9 +6,14 @@
 #include "platform/application.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/displays.hpp"
+#include "platform/dynamic_loader.hpp"
+#include "platform/event_monitors.hpp"
 #include "platform/events.hpp"
+#include "platform/file_manager.hpp"
+#include "platform/main_run_loop.hpp"
 #include "platform/pasteboard.hpp"
 #include "platform/process_info.hpp"
+#include "platform/screens.hpp"
 #include "platform/text_input_sources.hpp"
 #include "platform/window_server.hpp"
 #include "platform/workspace.hpp"
@@ -27,6 +32,11 @@ struct Services {
   TextInputSources& textInputSources;
   Events& events;
   Application& application;  // NSApp
+  EventMonitors& eventMonitors;
+  MainRunLoop& mainRunLoop;
+  DynamicLoader& dynamicLoader;
+  FileManager& fileManager;
+  Screens& screens;
 };
 
 // The process-wide services, shared by every module loaded into the process.

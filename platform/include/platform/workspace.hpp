@@ -27,6 +27,8 @@ struct RunningApplication {
   bool hidden = false;
   bool terminated = false;
   bool active = false;
+  // The file-system path of the application's bundle (bundleURL), when it has one.
+  std::optional<std::string> bundlePath{};
 };
 
 inline constexpr std::string_view NSWorkspaceDidTerminateApplicationNotification =
@@ -43,6 +45,11 @@ struct WorkspaceNotification {
 
 using ObserverToken = std::uint64_t;
 
+// NSApplicationActivationOptions bits, with the system's numbers.
+using NSApplicationActivationOptions = std::uint32_t;
+inline constexpr NSApplicationActivationOptions NSApplicationActivateAllWindows = 1 << 0;
+inline constexpr NSApplicationActivationOptions NSApplicationActivateIgnoringOtherApps = 1 << 1;
+
 // NSWorkspace: running applications and the notification centre.
 class Workspace {
  public:
@@ -58,6 +65,13 @@ class Workspace {
   // thread that posts the notification.
   virtual ObserverToken addObserver(std::string_view name, std::function<void(const WorkspaceNotification&)> block) = 0;
   virtual void removeObserver(ObserverToken token) = 0;
+
+  // NSRunningApplication unhide: false when the application did not take it.
+  virtual bool unhide(pid_t pid) = 0;
+  // NSRunningApplication activateWithOptions:: brings the application's
+  // windows forward (all of them with NSApplicationActivateAllWindows, else
+  // its front window) and makes it frontmost; false when it did not take it.
+  virtual bool activateWithOptions(pid_t pid, NSApplicationActivationOptions options) = 0;
 };
 
 }  // namespace platform

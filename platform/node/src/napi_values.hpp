@@ -84,6 +84,18 @@ inline napi_value makeBoolean(napi_env env, bool b) {
   return v;
 }
 
+inline napi_value makeNull(napi_env env) {
+  napi_value v;
+  napi_get_null(env, &v);
+  return v;
+}
+
+inline napi_value makeBigInt(napi_env env, std::int64_t i) {
+  napi_value v;
+  napi_create_bigint_int64(env, i, &v);
+  return v;
+}
+
 inline napi_value undefined(napi_env env) {
   napi_value v;
   napi_get_undefined(env, &v);
@@ -92,6 +104,23 @@ inline napi_value undefined(napi_env env) {
 
 inline void set(napi_env env, napi_value object, const char* name, napi_value value) {
   napi_set_named_property(env, object, name, value);
+}
+
+inline napi_value makeObject(napi_env env) {
+  napi_value o;
+  napi_create_object(env, &o);
+  return o;
+}
+
+// A JavaScript array of the items, each made by `make(item)`.
+template <class T, class Make>
+napi_value arrayOf(napi_env env, const std::vector<T>& items, Make make) {
+  napi_value out;
+  napi_create_array_with_length(env, items.size(), &out);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    napi_set_element(env, out, static_cast<std::uint32_t>(i), make(items[i]));
+  }
+  return out;
 }
 
 // Up to `n` arguments; missing ones are undefined.

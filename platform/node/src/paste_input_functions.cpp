@@ -19,12 +19,6 @@ napi_value makeBuffer(napi_env env, const PasteboardData& data) {
   return out;
 }
 
-napi_value makeNull(napi_env env) {
-  napi_value v;
-  napi_get_null(env, &v);
-  return v;
-}
-
 // A written attribute value as JavaScript: the simple kinds as themselves,
 // an element as {element: id}, anything else as its kind's number.
 napi_value fromValue(napi_env env, const CFValue& v) {
@@ -37,7 +31,7 @@ napi_value fromValue(napi_env env, const CFValue& v) {
     case CFValue::Kind::String:
       return js::makeString(env, v.string());
     case CFValue::Kind::Null:
-      return makeNull(env);
+      return js::makeNull(env);
     case CFValue::Kind::Element: {
       napi_value o;
       napi_create_object(env, &o);
@@ -81,7 +75,7 @@ napi_value pasteboardItems(napi_env env, napi_callback_info) {
     napi_create_object(env, &o);
     for (const auto& type : items[i].types()) {
       auto data = items[i].dataForType(type);
-      js::set(env, o, type.c_str(), data ? makeBuffer(env, *data) : makeNull(env));
+      js::set(env, o, type.c_str(), data ? makeBuffer(env, *data) : js::makeNull(env));
     }
     napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
   }
@@ -163,48 +157,6 @@ napi_value keyTranslations(napi_env env, napi_callback_info) {
   return out;
 }
 
-napi_value postedEvents(napi_env env, napi_callback_info) {
-  auto list = desktop().events().posted();
-  napi_value out;
-  napi_create_array_with_length(env, list.size(), &out);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto& p = list[i];
-    napi_value o;
-    napi_create_object(env, &o);
-    js::set(env, o, "tap", js::makeNumber(env, p.tap));
-    js::set(env, o, "type", js::makeNumber(env, static_cast<double>(p.event.type)));
-    js::set(env, o, "flags", js::makeNumber(env, static_cast<double>(p.event.flags)));
-    js::set(env, o, "keyCode", js::makeNumber(env, p.event.keyCode));
-    js::set(env, o, "sourceStateID", js::makeNumber(env, static_cast<double>(p.event.sourceStateID)));
-    js::set(env, o, "sourceUserData", js::makeNumber(env, static_cast<double>(p.event.sourceUserData)));
-    js::set(env, o, "mainThread", js::makeBoolean(env, p.mainThread));
-    napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
-  }
-  return out;
-}
-
-napi_value clearPostedEvents(napi_env env, napi_callback_info) {
-  desktop().events().clearPosted();
-  return js::undefined(env);
-}
-
-napi_value setEventSourceCreationFails(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 1);
-  auto fails = js::boolean(env, a[0]);
-  if (!fails) return js::typeError(env, "Expected (boolean)");
-  desktop().events().setEventSourceCreationFails(*fails);
-  return js::undefined(env);
-}
-
-napi_value setKeyboardEventCreationFails(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 2);
-  auto keyDown = js::boolean(env, a[0]);
-  auto fails = js::boolean(env, a[1]);
-  if (!keyDown || !fails) return js::typeError(env, "Expected (keyDown, fails)");
-  desktop().events().setKeyboardEventCreationFails(*keyDown, *fails);
-  return js::undefined(env);
-}
-
 napi_value setWriteAnswers(napi_env env, napi_callback_info info) {
   auto a = js::arguments(env, info, 3);
   auto id = js::integer(env, a[0]);
@@ -259,10 +211,6 @@ bool definePasteInputFunctions(napi_env env, napi_value exports) {
       PASTE_INPUT_FUNCTION(setKeyboardLayout),
       PASTE_INPUT_FUNCTION(setKbdType),
       PASTE_INPUT_FUNCTION(keyTranslations),
-      PASTE_INPUT_FUNCTION(postedEvents),
-      PASTE_INPUT_FUNCTION(clearPostedEvents),
-      PASTE_INPUT_FUNCTION(setEventSourceCreationFails),
-      PASTE_INPUT_FUNCTION(setKeyboardEventCreationFails),
       PASTE_INPUT_FUNCTION(setWriteAnswers),
       PASTE_INPUT_FUNCTION(writes),
       PASTE_INPUT_FUNCTION(clearWrites),

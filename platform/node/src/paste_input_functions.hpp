@@ -5,8 +5,7 @@
 namespace platform::node {
 
 // Adds to platform_sim's exports the scripting of the general pasteboard, the
-// keyboard layouts, posted events, application activation and attribute
-// writes.
+// keyboard layouts, application activation and attribute writes.
 bool definePasteInputFunctions(napi_env env, napi_value exports);
 
 }  // namespace platform::node

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "input_functions.hpp"
 #include "napi_values.hpp"
 #include "paste_input_functions.hpp"
 #include "platform/node/main_queue.hpp"
@@ -177,6 +178,7 @@ napi_value addApplication(napi_env env, napi_callback_info info) {
   spec.activationPolicy = static_cast<int>(numberOr(env, a[0], "activationPolicy", 0));
   spec.hidden = boolOr(env, a[0], "hidden", false);
   spec.active = boolOr(env, a[0], "active", false);
+  spec.bundlePath = optionalString(env, a[0], "bundlePath");
   if (auto s = js::property(env, a[0], "startTime")) {
     auto n = numbers(env, *s, 2);
     if (!n) return js::typeError(env, "Expected startTime [seconds, microseconds]");
@@ -400,6 +402,7 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
   napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties);
   definePasteInputFunctions(env, exports);
   defineServicesMenuFunctions(env, exports);
+  defineInputFunctions(env, exports);
   return exports;
 }
 

@@ -3,6 +3,7 @@
 #include <node_api.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "../src/napi_values.hpp"
@@ -15,6 +16,18 @@ using namespace platform::node;
 
 std::atomic<int> tasksRun{0};
 std::atomic<int> tasksOnMainThread{0};
+
+// What the watch below saw; touched on the main thread only.
+struct Watch {
+  std::optional<platform::EventMonitorToken> monitor;
+  std::optional<platform::RunLoopTimerToken> timer;
+  int events = 0;
+  int eventsOnMainThread = 0;
+  std::int64_t lastUserData = 0;
+  int ticks = 0;
+  int ticksOnMainThread = 0;
+};
+Watch watching;
 
 napi_value runningApplications(napi_env env, napi_callback_info) {
   auto apps = platform::services().workspace.runningApplications();
@@ -59,6 +72,41 @@ napi_value postFromWorker(napi_env env, napi_callback_info) {
   return js::undefined(env);
 }
 
+// A global event monitor for every event type and a 0.1 s run-loop timer, as
+// a product module installs them.
+napi_value watch(napi_env env, napi_callback_info) {
+  auto& s = platform::services();
+  watching.monitor = s.eventMonitors.addGlobalMonitor(~platform::NSEventMask{0}, [](const platform::AppKitEvent& e) {
+    ++watching.events;
+    if (platform::isMainThread()) ++watching.eventsOnMainThread;
+    watching.lastUserData = e.cgEvent.getIntegerValueField(platform::kCGEventSourceUserData);
+  });
+  watching.timer = s.mainRunLoop.addRepeatingTimer(0.1, [] {
+    ++watching.ticks;
+    if (platform::isMainThread()) ++watching.ticksOnMainThread;
+  });
+  return js::undefined(env);
+}
+
+napi_value unwatch(napi_env env, napi_callback_info) {
+  auto& s = platform::services();
+  if (watching.monitor) s.eventMonitors.removeMonitor(*watching.monitor);
+  if (watching.timer) s.mainRunLoop.invalidateTimer(*watching.timer);
+  watching = Watch{};
+  return js::undefined(env);
+}
+
+napi_value watchState(napi_env env, napi_callback_info) {
+  napi_value o;
+  napi_create_object(env, &o);
+  js::set(env, o, "events", js::makeNumber(env, watching.events));
+  js::set(env, o, "eventsOnMainThread", js::makeNumber(env, watching.eventsOnMainThread));
+  js::set(env, o, "lastUserData", js::makeBigInt(env, watching.lastUserData));
+  js::set(env, o, "ticks", js::makeNumber(env, watching.ticks));
+  js::set(env, o, "ticksOnMainThread", js::makeNumber(env, watching.ticksOnMainThread));
+  return o;
+}
+
 napi_value taskState(napi_env env, napi_callback_info) {
   napi_value o;
   napi_create_object(env, &o);
@@ -81,6 +129,9 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
       {"attach", nullptr, attach, nullptr, nullptr, nullptr, napi_enumerable, nullptr},
       {"postFromWorker", nullptr, postFromWorker, nullptr, nullptr, nullptr, napi_enumerable, nullptr},
       {"taskState", nullptr, taskState, nullptr, nullptr, nullptr, napi_enumerable, nullptr},
+      {"watch", nullptr, watch, nullptr, nullptr, nullptr, napi_enumerable, nullptr},
+      {"unwatch", nullptr, unwatch, nullptr, nullptr, nullptr, napi_enumerable, nullptr},
+      {"watchState", nullptr, watchState, nullptr, nullptr, nullptr, napi_enumerable, nullptr},
   };
   napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties);
   return exports;

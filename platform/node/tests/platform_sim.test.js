@@ -60,6 +60,25 @@ test('a task queued from a worker thread runs on node\'s main thread', async () 
   assert.strictEqual(sim.pendingMainTasks(), 0);
 });
 
+test('event monitors and run-loop timers are served on node\'s main thread', async () => {
+  sim.reset();
+  sim.useVirtualClock(100);
+  probe.watch();
+  const tag = 0x4450494c4f542103n;
+  sim.userInput({ type: 10, fields: { 42: tag } });
+  sim.advanceClock(0.1);
+  assert.ok(await turnsUntil(() => probe.watchState().events > 0 && probe.watchState().ticks > 0), 'nothing came');
+  const state = probe.watchState();
+  assert.deepStrictEqual(state, {
+    events: 1, eventsOnMainThread: 1, lastUserData: tag, ticks: 1, ticksOnMainThread: 1,
+  });
+  assert.deepStrictEqual(sim.eventMonitors(), [{ local: false, mask: 0xFFFFFFFFFFFFFFFFn }]);
+  assert.deepStrictEqual(sim.runLoopTimers(), [{ interval: 0.1, fired: 1 }]);
+  probe.unwatch();
+  assert.deepStrictEqual(sim.eventMonitors(), []);
+  assert.deepStrictEqual(sim.runLoopTimers(), []);
+});
+
 test('node exits on its own while the stand-in is attached', () => {
   const script = `
     const sim = require(${JSON.stringify(simPath)});

@@ -11,15 +11,20 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/services.hpp"
 #include "platform/sim/application.hpp"
+#include "platform/sim/dynamic_loader.hpp"
+#include "platform/sim/event_monitors.hpp"
 #include "platform/sim/event_recorder.hpp"
+#include "platform/sim/file_manager.hpp"
 #include "platform/sim/keyboard_layouts.hpp"
 #include "platform/sim/main_queue_timer.hpp"
+#include "platform/sim/main_run_loop.hpp"
 #include "platform/sim/pasteboard.hpp"
 
 // Test-only scripting of the simulated desktop. Product code never includes
@@ -51,6 +56,17 @@ struct AttributeWrite {
   bool mainThread = false;
 };
 
+// One AXUIElementPerformAction call and its answer.
+struct PerformedAction {
+  ElementId element = 0;
+  pid_t pid = 0;
+  std::string action;
+  AXError result = AXError::Success;
+  double timeout = 0;  // messaging time-out in force, seconds
+  std::thread::id thread;
+  bool mainThread = false;
+};
+
 struct ApplicationSpec {
   pid_t pid = 0;
   std::optional<std::string> bundleIdentifier{};
@@ -61,6 +77,7 @@ struct ApplicationSpec {
   bool active = false;
   // Process start time as proc_pidinfo reports it (seconds, microseconds).
   std::optional<std::pair<std::uint64_t, std::uint64_t>> startTime{};
+  std::optional<std::string> bundlePath{};
 };
 
 struct WindowSpec {
@@ -91,7 +108,8 @@ class Desktop final : public Accessibility,
                       public Displays,
                       public Workspace,
                       public ProcessInfo,
-                      public Dispatch {
+                      public Dispatch,
+                      public Screens {
  public:
   // The system default messaging time-out.
   static constexpr double kDefaultMessagingTimeout = 6.0;
@@ -103,7 +121,8 @@ class Desktop final : public Accessibility,
 
   Services& services() { return services_; }
 
-  // Back to the untouched state (observers and queued main tasks stay).
+  // Back to the untouched state (workspace observers, event monitors,
+  // run-loop timers and queued main tasks stay).
   void reset();
 
   // --- trust ---------------------------------------------------------------
@@ -174,13 +193,50 @@ class Desktop final : public Accessibility,
   // --- displays -------------------------------------------------------------
   void addDisplay(const DisplaySpec& display);
 
+  // --- screens, window arrangement, element actions, activation ---------------
+  // Appended behind the screens added before (the first is the primary one).
+  void addScreen(const Screen& screen);
+  // Ties an accessibility window to a window-server window. Successful writes
+  // of "AXPosition" and "AXSize" on the element reach the window's bounds
+  // `boundsLag` seconds of uptime later (never when infinite); "AXRaise" on
+  // the element orders the window (see performAction).
+  void linkWindow(ElementId element, std::uint32_t windowNumber, double boundsLag = 0);
+  // What the application makes of a written value before it stores it (an
+  // application that clamps a size). Runs with the desktop locked: it must
+  // not call the desktop.
+  void setWriteAdjustment(ElementId element, const std::string& name,
+                          std::function<CFValue(const CFValue&)> adjust);
+  // The window-server window numbers, front to back.
+  std::vector<std::uint32_t> windowOrder();
+  // The next performs of the action on the element answer these codes in
+  // turn; after them an action that the element lists succeeds and any
+  // other answers AXError::ActionUnsupported.
+  void setActionAnswers(ElementId element, const std::string& action, std::vector<AXError> answers);
+  // Runs on the calling thread after each successful perform of the action
+  // on the element, with no lock of the desktop held.
+  void setActionEffect(ElementId element, const std::string& action, std::function<void()> effect);
+  std::vector<PerformedAction> performedActions() const;
+  void clearPerformedActions();
+  // The application answers activateWithOptions: with false and stays where
+  // it is.
+  void setActivationRefused(pid_t pid, bool refused);
+
   // --- general pasteboard, keyboard layouts, posted events --------------------
   SimPasteboard& pasteboard() { return pasteboard_; }
   SimKeyboardLayouts& keyboardLayouts() { return keyboardLayouts_; }
+  // Events posted to a tap and the user's own input reach the event monitors:
+  // the local ones when the frontmost application is this process (or the
+  // user's event says it is sent here), the global ones otherwise.
   EventRecorder& events() { return events_; }
 
   // --- the shared application object and its Services provider ---------------
   SimApplication& application() { return application_; }
+
+  // --- event monitors, run-loop timers, run-time symbols, files ----------------
+  SimEventMonitors& eventMonitors() { return eventMonitors_; }
+  SimMainRunLoop& mainRunLoop() { return mainRunLoop_; }
+  SimDynamicLoader& dynamicLoader() { return dynamicLoader_; }
+  SimFileManager& fileManager() { return fileManager_; }
 
   // --- recorded calls -----------------------------------------------------
   std::vector<CallRecord> calls() const;
@@ -214,6 +270,11 @@ class Desktop final : public Accessibility,
   AXResult<bool> isAttributeSettable(const Element& element, std::string_view attribute) override;
   AXResult<std::vector<std::string>> copyActionNames(const Element& element) override;
   AXResult<void> setAttributeValue(const Element& element, std::string_view attribute, const CFValue& value) override;
+  // A linked window's "AXRaise" puts the window in front of its
+  // application's other windows, in front of all windows when the
+  // application is active, and makes it the application's focused and main
+  // window; then the scripted effect runs.
+  AXResult<void> performAction(const Element& element, std::string_view action) override;
 
   // --- WindowServer -------------------------------------------------------------
   std::optional<CFValue> copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) override;
@@ -231,16 +292,30 @@ class Desktop final : public Accessibility,
   std::optional<RunningApplication> frontmostApplication() override;
   ObserverToken addObserver(std::string_view name, std::function<void(const WorkspaceNotification&)> block) override;
   void removeObserver(ObserverToken token) override;
+  // Both are recorded as calls. Activation also makes the application's
+  // element the system-wide "AXFocusedApplication" and posts the activation
+  // notification on the calling thread.
+  bool unhide(pid_t pid) override;
+  bool activateWithOptions(pid_t pid, NSApplicationActivationOptions options) override;
 
   // --- ProcessInfo -------------------------------------------------------------
   double systemUptime() override;
+  // Under the virtual clock the clock moves on at once.
+  void sleepFor(double seconds) override;
   int procPidInfo(pid_t pid, int flavor, std::uint64_t arg, void* buffer, int bufferSize) override;
 
   // --- Dispatch --------------------------------------------------------------
   void asyncMain(std::function<void()> task) override;
+  // From the main thread it stops the process with a message, as libdispatch
+  // does.
+  void syncMain(std::function<void()> task) override;
   void afterMain(double seconds, std::function<void()> task) override;
   bool isMainThread() override;
   std::unique_ptr<Semaphore> createSemaphore(long value) override;
+
+  // --- Screens ----------------------------------------------------------------
+  // Recorded as a call.
+  std::vector<Screen> screens() override;
 
  private:
   struct Node;
@@ -258,10 +333,32 @@ class Desktop final : public Accessibility,
   // The stored value of an attribute, or the error a read of it answers.
   AXResult<const CFValue*> attributeValueLocked(ElementId id, std::string_view attribute);
   void record(const CallRecord& call);
+  // Queues the task on the main queue once the uptime reaches `deadline`.
+  void mainAt(double deadline, std::function<void()> task);
+  // Hands an event of the session's stream to the event monitors.
+  void toMonitors(const EventRecord& event, std::int16_t subtype, std::optional<bool> toThisApplication);
+  // Records a call that reaches no element.
+  void recordCall(const char* function, pid_t pid, std::string attribute);
   double nowLocked() const;
   CFValue freshLocked(const CFValue& value) const;
   Node* nodeLocked(ElementId id);
   double attributeDelayLocked(ElementId id, std::string_view attribute);
+  // Window arrangement (sim_window_arrangement.cpp), all with mutex_ held.
+  struct WindowLink {
+    std::uint32_t number = 0;
+    double boundsLag = 0;
+  };
+  // Bounds that reach a window-server window at an uptime.
+  struct PendingBounds {
+    double due = 0;
+    std::uint32_t number = 0;
+    Rect bounds{};
+  };
+  WindowEntry* windowLocked(std::uint32_t number);
+  void followWriteLocked(ElementId element, std::string_view attribute);
+  void applyDueBoundsLocked();
+  void raiseLocked(ElementId element);
+  void resetArrangementLocked();
 
   mutable std::mutex mutex_;
   // Declared before services_, which refers to them.
@@ -269,6 +366,10 @@ class Desktop final : public Accessibility,
   SimKeyboardLayouts keyboardLayouts_;
   EventRecorder events_;
   SimApplication application_;
+  SimEventMonitors eventMonitors_;
+  SimMainRunLoop mainRunLoop_;
+  SimDynamicLoader dynamicLoader_;
+  SimFileManager fileManager_;
   Services services_;
   bool axTrusted_ = false;
   bool screenRecording_ = false;
@@ -290,6 +391,14 @@ class Desktop final : public Accessibility,
   std::function<void()> mainListener_;
   std::map<std::pair<ElementId, std::string>, std::deque<AXError>> writeAnswers_;
   std::vector<AttributeWrite> writes_;
+  std::vector<Screen> screens_;
+  std::map<ElementId, WindowLink> windowLinks_;
+  std::vector<PendingBounds> pendingBounds_;
+  std::map<std::pair<ElementId, std::string>, std::function<CFValue(const CFValue&)>> writeAdjustments_;
+  std::map<std::pair<ElementId, std::string>, std::deque<AXError>> actionAnswers_;
+  std::map<std::pair<ElementId, std::string>, std::function<void()>> actionEffects_;
+  std::vector<PerformedAction> performedActions_;
+  std::set<pid_t> activationRefused_;
   // Last, so that its thread stops before anything it calls into goes.
   std::unique_ptr<MainQueueTimer> timer_;
 };

@@ -1,0 +1,33 @@
+#include <cstdint>
+
+#include "deskpilot/decode.hpp"
+#include "deskpilot/desk.hpp"
+#include "deskpilot/deskpilot.h"
+#include "deskpilot/envelope.hpp"
+#include "deskpilot/frontmost.hpp"
+#include "deskpilot/input_desk.hpp"
+#include "deskpilot/input_routing.hpp"
+#include "deskpilot/input_state.hpp"
+#include "deskpilot/key_characters.hpp"
+
+using deskpilot::encode;
+
+extern "C" {
+
+char* dp_post_input(const char* event) {
+  auto record = deskpilot::decode<deskpilot::InputEvent>(event);
+  if (!record) return encode(deskpilot::failed(deskpilot::kMalformedInputEvent));
+  return encode(deskpilot::post(deskpilot::processInputDesk(), *record));
+}
+
+char* dp_key_characters(uint16_t keyCode) {
+  return encode(deskpilot::keyCharacters(platform::services().textInputSources, keyCode));
+}
+
+char* dp_input_state(void) { return encode(deskpilot::inputState(platform::services(), deskpilot::agentInput())); }
+
+void dp_stop_input_watch(void) { deskpilot::agentInput().unwatch(); }
+
+char* dp_frontmost(void) { return encode(deskpilot::frontmost(deskpilot::processDesk())); }
+
+}  // extern "C"

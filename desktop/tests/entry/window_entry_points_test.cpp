@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "window_desktop.hpp"
+
+namespace deskpilot::testing {
+namespace {
+
+const std::string kNotLive =
+    R"({"outcome":"failed","code":"internal","message":"The window is not in a live observation"})";
+
+TEST(WindowEntryPoints, RequestsThatDoNotDecode) {
+  WindowDesktop desktop;
+  const std::string malformedAction =
+      R"({"outcome":"failed","code":"internal","message":"Malformed window action"})";
+  for (const char* request : {
+           "",
+           "not json",
+           R"({"observationId":"o","windowId":"w11"})",
+           R"({"observationId":"o","windowId":"w11","action":"move_window","x":"1","y":2})",
+           R"({"observationId":"o","windowId":"w11","action":"tile_window","layout":5})",
+           R"({"observationId":"o","windowId":null,"action":"move_window"})",
+           R"(["o","w11","move_window"])",
+       }) {
+    EXPECT_EQ(take(dp_window_action(request, 3)), malformedAction) << request;
+  }
+  EXPECT_EQ(take(dp_window_action(nullptr, 3)), malformedAction);
+
+  const std::string malformedActivate =
+      R"({"outcome":"failed","code":"internal","message":"Malformed activate request"})";
+  for (const char* request : {
+           "{}",
+           R"({"observationId":"o"})",
+           R"({"observationId":"o","windowId":null})",
+           R"({"observationId":"o","windowId":11})",
+       }) {
+    EXPECT_EQ(take(dp_activate(request, 3)), malformedActivate) << request;
+  }
+  EXPECT_EQ(take(dp_activate(nullptr, 3)), malformedActivate);
+
+  // Numbers may be integers; keys not listed are ignored.
+  EXPECT_EQ(take(dp_window_action(
+                R"({"observationId":"x","windowId":"w11","action":"move_window","x":1,"y":2,"extra":[]})", 3)),
+            kNotLive);
+}
+
+// The request id is finished whatever the answer, so a cancellation made
+// for it does not outlive the request.
+TEST(WindowEntryPoints, FinishTheRequestIdEvenWhenTheRequestDoesNotDecode) {
+  WindowDesktop desktop;
+  const char* unknownWindow = R"({"observationId":"o","windowId":"w99","action":"move_window","x":1,"y":2})";
+  dp_cancel(5);
+  EXPECT_EQ(take(dp_window_action("junk", 5)),
+            R"({"outcome":"failed","code":"internal","message":"Malformed window action"})");
+  EXPECT_EQ(take(dp_window_action(unknownWindow, 5)), kNotLive);
+  dp_cancel(5);
+  EXPECT_EQ(take(dp_window_action(unknownWindow, 5)), R"({"outcome":"cancelled"})");
+  EXPECT_EQ(take(dp_window_action(unknownWindow, 5)), kNotLive);
+
+  const char* unknownActivation = R"({"observationId":"o","windowId":"w99"})";
+  dp_cancel(6);
+  EXPECT_EQ(take(dp_activate("junk", 6)),
+            R"({"outcome":"failed","code":"internal","message":"Malformed activate request"})");
+  EXPECT_EQ(take(dp_activate(unknownActivation, 6)), kNotLive);
+  dp_cancel(6);
+  EXPECT_EQ(take(dp_activate(unknownActivation, 6)), R"({"outcome":"cancelled"})");
+  EXPECT_EQ(take(dp_activate(unknownActivation, 6)), kNotLive);
+}
+
+// Started on the main thread itself, tiling looks up the display there at
+// once instead of waiting for the main queue it occupies.
+TEST(WindowEntryPoints, TilingStartedOnTheMainThreadDoesNotWaitForItself) {
+  WindowDesktop desktop;
+  EXPECT_EQ(take(dp_window_action(R"({"observationId":"o","windowId":"w11","action":"tile_window","layout":"right"})",
+                                  7)),
+            R"({"outcome":"ok","bounds":{"x":720,"y":25,"width":720,"height":875}})");
+  EXPECT_EQ(desktop.sim.pendingMainTasks(), 0u);
+  EXPECT_EQ(take(dp_activate(R"({"observationId":"o","windowId":"w11"})", 8)), R"({"outcome":"ok"})");
+  EXPECT_EQ(desktop.sim.windowOrder().front(), 11u);
+}
+
+}  // namespace
+}  // namespace deskpilot::testing
