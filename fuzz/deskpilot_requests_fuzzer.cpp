@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "deskpilot/activate.hpp"
 #include "deskpilot/decode.hpp"
+#include "deskpilot/input_event.hpp"
 #include "deskpilot/request_records.hpp"
+#include "deskpilot/window_action.hpp"
 #include "fuzz/check.hpp"
 
 namespace {
@@ -31,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_as_each<deskpilot::ObserveRequest,
                deskpilot::CapturePlan,
                deskpilot::PreviewRequest,
-               std::vector<std::int64_t>>(*value);
+               std::vector<std::int64_t>,
+               deskpilot::InputEvent,
+               deskpilot::WindowActionRequest,
+               deskpilot::ActivateRequest>(*value);
   return 0;
 }
