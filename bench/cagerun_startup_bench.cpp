@@ -5,10 +5,7 @@
 //
 // usage: cagerun_startup_bench [iterations]   (default 200)
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,30 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "support/posix/child_status.hpp"
+#include "support/posix/spawn.hpp"
+#include "support/posix/temp_paths.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double spawn_and_wait_ms(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+double spawn_and_wait_ms(const std::vector<std::string>& argv) {
+  support::posix::SpawnOptions options;
+  options.stdio[1] = support::posix::StreamSource::null_device();
+  options.stdio[2] = support::posix::StreamSource::null_device();
   auto start = Clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+  auto pid = support::posix::spawn_program(argv, options);
+  if (!pid) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
     std::exit(1);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  auto status = support::posix::wait_for_exit(*pid);
   auto end = Clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0].c_str());
     std::exit(1);
   }
   return std::chrono::duration<double, std::milli>(end - start).count();
@@ -59,9 +54,12 @@ int main(int argc, char** argv) {
   int iterations = argc > 1 ? std::atoi(argv[1]) : 200;
   if (iterations < 1) iterations = 1;
 
-  char dir[] = "/tmp/cagerun_bench_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  const std::string request = std::string(dir) + "/request.json";
+  auto dir = support::posix::TempDir::create("cagerun_bench_");
+  if (!dir) {
+    std::fprintf(stderr, "cannot create a directory in %s\n", support::posix::temp_directory().c_str());
+    return 1;
+  }
+  const std::string request = dir->path() + "/request.json";
   std::ofstream(request) << R"({"version":"0.10.0-alpha","containment":"seatbelt","process":{"commandLine":"true"}})";
 
   const std::vector<std::string> bare = {"/bin/sh", "-c", "true"};
@@ -76,8 +74,6 @@ int main(int argc, char** argv) {
     bare_ms.push_back(spawn_and_wait_ms(bare));
     runner_ms.push_back(spawn_and_wait_ms(runner));
   }
-  std::remove(request.c_str());
-  rmdir(dir);
 
   const double b = median(bare_ms);
   const double r = median(runner_ms);

@@ -12,6 +12,13 @@
 #include "contract/dev/state_aware/provision/wslc.hpp"
 #include "contract/dev/state_aware/start.hpp"
 #include "contract/dev/state_aware/stop.hpp"
+#include "contract/v0_9_0_alpha/one_shot.hpp"
+#include "contract/v0_9_0_alpha/state_aware/deprovision.hpp"
+#include "contract/v0_9_0_alpha/state_aware/exec.hpp"
+#include "contract/v0_9_0_alpha/state_aware/provision/isolation_session.hpp"
+#include "contract/v0_9_0_alpha/state_aware/provision/wslc.hpp"
+#include "contract/v0_9_0_alpha/state_aware/start.hpp"
+#include "contract/v0_9_0_alpha/state_aware/stop.hpp"
 #include "fuzz/check.hpp"
 #include "kost_common/config_deserialize_from_str.hpp"
 
@@ -19,6 +26,7 @@ namespace {
 
 namespace dev = sarn_config_contract::dev;
 namespace dev_provision = sarn_config_contract::dev::state_aware::provision;
+namespace v0_9 = sarn_config_contract::published::v0_9_0_alpha;
 
 template <auto RootReader>
 void read_as(std::string_view text) {
@@ -40,6 +48,12 @@ constexpr void (*kFamilies[])(std::string_view) = {
                  dev_provision::wslc::read_dev_wslc_provision_request, dev::state_aware::start::read_dev_start_request,
                  dev::state_aware::exec::read_dev_exec_request, dev::state_aware::stop::read_dev_stop_request,
                  dev::state_aware::deprovision::read_dev_deprovision_request>,
+    read_as_each<v0_9::one_shot::read_v0_9_one_shot_request,  // 0.9.0-alpha
+                 v0_9::state_aware::provision::isolation_session::read_v0_9_isolation_session_provision_request,
+                 v0_9::state_aware::provision::wslc::read_v0_9_wslc_provision_request,
+                 v0_9::state_aware::start::read_v0_9_start_request, v0_9::state_aware::exec::read_v0_9_exec_request,
+                 v0_9::state_aware::stop::read_v0_9_stop_request,
+                 v0_9::state_aware::deprovision::read_v0_9_deprovision_request>,
 };
 
 }  // namespace

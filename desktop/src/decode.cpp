@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "deskpilot/utf8_repair.hpp"
 #include "support/json/reader.hpp"
+#include "support/text/utf8.hpp"
 
 namespace deskpilot::decoding {
 
@@ -50,7 +50,7 @@ bool readValue(const Value& value, std::int64_t& out) {
 }
 
 std::optional<Value> parse(std::string_view text) {
-  std::string repaired = replaceInvalidUtf8(text);
+  std::string repaired = support::text::repair_utf8(text);
   support::json::Reader reader(repaired);
   auto value = reader.read_value();
   if (!value) return std::nullopt;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "deskpilot/utf8_repair.hpp"
 #include "support/json/writer.hpp"
+#include "support/text/utf8.hpp"
 
 namespace deskpilot {
 
@@ -50,7 +50,7 @@ std::string encodeText(const Value& result) {
     if (auto written = support::json::write(result)) text = std::move(*written);
   }
   if (text.empty()) text = support::json::write(failed(kResultNotJson)).value();
-  return replaceInvalidUtf8(text);
+  return support::text::repair_utf8(text);
 }
 
 char* encode(const Value& result) {

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "deskpilot/rect.hpp"
-#include "deskpilot/utf8_repair.hpp"
 
 namespace deskpilot {
 namespace {
@@ -74,28 +73,6 @@ TEST(RectJsonTest, StandardisesAndRefusesNonFinite) {
   for (const auto& c : cases) {
     EXPECT_EQ(encodeText(Array{json(c.rect)}), "[" + c.json + "]");
   }
-}
-
-TEST(Utf8RepairTest, ReplacesEachMaximalIllFormedPart) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const std::string r = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"plain", "plain"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"a\x80" "b", "a" + r + "b"},
-      {"\xC0\xAF", r + r},                   // overlong lead bytes are never valid
-      {"\xE2\x82", r},                        // truncated at the end: one replacement
-      {"\xE2\x82" "A", r + "A"},              // broken by an ASCII byte
-      {"\xED\xA0\x80", r + r + r},            // a UTF-16 surrogate is not UTF-8
-      {"\xF4\x90\x80\x80", r + r + r + r},    // past U+10FFFF
-      {"\xF0\x9F\x98", r},
-      {"\xFF\xFE", r + r},
-  };
-  for (const auto& c : cases) EXPECT_EQ(replaceInvalidUtf8(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "observe_scenario.hpp"
 #include "support/json/writer.hpp"
+#include "test_support/files.hpp"
 
 namespace deskpilot {
 namespace {
@@ -19,10 +20,7 @@ using testing::rect;
 std::string text(const Value& v) { return support::json::write(v).value(); }
 
 std::string golden(const std::string& name) {
-  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/desktop/tests/data/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string t = s.str();
+  std::string t = test_support::read_file(std::string(PROJECT_SOURCE_DIR) + "/desktop/tests/data/" + name);
   while (!t.empty() && t.back() == '\n') t.pop_back();
   return t;
 }

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "capture_fixture.hpp"
 #include "deskpilot/character_limit.hpp"
 #include "deskpilot/envelope.hpp"
 #include "deskpilot/preview_icon.hpp"
+#include "support/text/base64.hpp"
 
 namespace deskpilot {
 namespace {
@@ -156,22 +158,9 @@ TEST_F(PreviewTest, TheIconIsA72PixelPngOfTheApplicationsIcon) {
   Value answer = preview->read("a", 1);
   const Value* icon = answer.find("window")->find("iconPNG");
   ASSERT_TRUE(icon);
-  const std::string& text = icon->as_string();
-  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<std::uint8_t> png;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    auto at = kAlphabet.find(c);
-    ASSERT_NE(at, std::string_view::npos) << "not standard Base64: " << c;
-    bits = (bits << 6) | static_cast<std::uint32_t>(at);
-    if ((count += 6) >= 8) {
-      count -= 8;
-      png.push_back(static_cast<std::uint8_t>(bits >> count));
-    }
-  }
-  DecodedPng decoded = decodePng(png);
+  auto bytes = support::text::decode_base64(icon->as_string());
+  ASSERT_TRUE(bytes) << "not standard, padded Base64";
+  DecodedPng decoded = decodePng(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
   ASSERT_EQ(decoded.width, 72u);
   ASSERT_EQ(decoded.height, 72u);
   EXPECT_EQ(decoded.at(0, 0), kBlue);

@@ -1,28 +1,12 @@
 #include "platform/character_set.hpp"
 
+#include "support/text/white_space.hpp"
+
 namespace platform {
 
-bool isWhitespaceOrNewline(char16_t unit) {
-  switch (unit) {
-    case 0x0009:
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0020:
-    case 0x0085:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:  // line separator (Zl)
-    case 0x2029:  // paragraph separator (Zp)
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return unit >= 0x2000 && unit <= 0x200A;
-  }
-}
+// The same set as Unicode White_Space: no character of it lies outside the
+// basic plane, so one UTF-16 unit decides.
+bool isWhitespaceOrNewline(char16_t unit) { return support::text::is_white_space(unit); }
 
 std::u16string_view trimmingWhitespaceAndNewlines(std::u16string_view text) {
   while (!text.empty() && isWhitespaceOrNewline(text.front())) text.remove_prefix(1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/files.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
@@ -118,12 +119,9 @@ TEST_F(CagerunProgram, LogFileAndDebug) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Configuration parse error: Failed to decode base64 configuration\n");
   EXPECT_EQ(r.err, "Request error\n");
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_TRUE(text.str().starts_with("[")) << text.str();
-  EXPECT_TRUE(text.str().ends_with("] Configuration parse error: Failed to decode base64 configuration\n"))
-      << text.str();
+  const std::string text = test_support::read_file(log);
+  EXPECT_TRUE(text.starts_with("[")) << text;
+  EXPECT_TRUE(text.ends_with("] Configuration parse error: Failed to decode base64 configuration\n")) << text;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "test_support/files.hpp"
+
 namespace {
 
 using kost_common::ExecutionRequest;
@@ -283,11 +285,7 @@ TEST_F(DriverLogFileTest, LogFileGetsEveryLine) {
   response_.exit_code = -1;
   response_.error = "boom";
   EXPECT_EQ(run({"--log-file", path, "r.json"}), -1);
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string normalised =
-      stable(replace_numbers(text.str(), "[", "] "));
+  const std::string normalised = stable(replace_numbers(test_support::read_file(path), "[", "] "));
   EXPECT_EQ(normalised,
             "[S] Script code length: 7\n[S] Working directory: /tmp/work\n[S] Script timeout: 1500\n"
             "[S] Container name: box\n[S] engine line\n[S] Runner completed in Nms\n"

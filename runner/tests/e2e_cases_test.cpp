@@ -25,40 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "support/text/base64.hpp"
+#include "test_support/files.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    for (int s : {18, 12, 6, 0}) out += kAlphabet[(v >> s) & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    for (int s : {18, 12, 6}) out += kAlphabet[(v >> s) & 63];
-    out += "=";
-  }
-  return out;
-}
+using test_support::read_file;
 
 // Replaces the digits between `before` and `after` wherever both surround
 // nothing but digits.
@@ -133,7 +108,7 @@ TEST_P(CagerunCase, MatchesExpectedOutput) {
     args.push_back("request.json");
   }
   for (std::string& arg : args) {
-    if (arg == "{request_base64}") arg = base64(read_file(dir / "request.json"));
+    if (arg == "{request_base64}") arg = support::text::encode_base64(read_file(dir / "request.json"));
     if (arg == "{log}") arg = log.string();
   }
 

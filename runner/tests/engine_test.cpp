@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "test_support/files.hpp"
+
 namespace {
 
 using kost_common::ExecutionRequest;
@@ -44,10 +46,7 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(log_path_); }
 
-  std::string log_text() const {
-    std::ifstream in(log_path_);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string log_text() const { return test_support::read_file(log_path_); }
 
   sarn_engine::run::RunnerFactory fake_factory() {
     return [this] { return std::make_unique<FakeRunner>(&runs_); };

@@ -6,28 +6,24 @@ std::string RequestParseError::display() const {
   return "Invalid " + std::string(kind) + " request: " + std::string(message);
 }
 
-namespace {
-
-using network::NetworkAction;
-
-bool states_open_network(const one_shot::Request& request) {
-  if (!request.network || !request.network->egress || !request.network->ingress) return false;
-  const auto& egress = *request.network->egress;
-  const auto& ingress = *request.network->ingress;
+bool states_open_network(const primitives::OptionalField<network::Network>& network,
+                         const primitives::OptionalField<stable::RuntimeConfig>& runtime_config) {
+  using network::NetworkAction;
+  if (!network || !network->egress || !network->ingress) return false;
+  const auto& egress = *network->egress;
+  const auto& ingress = *network->ingress;
   if (egress.default_value != NetworkAction::Allow) return false;
   // An empty rule list is still a rule list.
   if (egress.allow || egress.deny) return false;
   if (ingress.default_value != NetworkAction::Allow) return false;
   if (ingress.host_loopback != NetworkAction::Allow) return false;
-  if (request.runtime_config && request.runtime_config->network_proxy) return false;
+  if (runtime_config && runtime_config->network_proxy) return false;
   return true;
 }
 
-}  // namespace
-
 support::Result<void, RequestParseError> validate_one_shot_request(const one_shot::Request& request) {
   if (request.containment != one_shot::Containment::IsolationSession) return {};
-  if (!states_open_network(request)) {
+  if (!states_open_network(request.network, request.runtime_config)) {
     return std::unexpected(RequestParseError{"one-shot", kIsolationSessionNetworkText});
   }
   return {};

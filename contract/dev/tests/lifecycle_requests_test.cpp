@@ -19,22 +19,9 @@ namespace {
 
 using namespace sarn_config_contract::dev::state_aware;
 
-template <auto Root>
-support::Result<void, support::json::PathError> read_with(std::string_view text) {
-  auto result = support::json::read_document(text, Root);
-  if (!result) return std::unexpected(std::move(result.error()));
-  return {};
-}
-
-struct FailureCase {
-  const char* name;
-  support::Result<void, support::json::PathError> (*read)(std::string_view);
-  std::string text;
-  std::string message;
-  std::string path;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+using contract_test::FailureCase;
+using contract_test::read_with;
+using contract_test::ReadFailure;
 
 constexpr auto kStart = read_with<start::read_dev_start_request>;
 constexpr auto kExec = read_with<exec::read_dev_exec_request>;
@@ -47,16 +34,6 @@ constexpr auto kWslc = read_with<provision::wslc::read_dev_wslc_provision_reques
 const std::string kIsoHead = R"({"version":"0.10.0-alpha","phase":"provision","containment":"isolation_session")";
 const std::string kOpenNetwork =
     R"("network":{"egress":{"default":"allow"},"ingress":{"default":"allow","hostLoopback":"allow"}})";
-
-class LifecycleFailure : public testing::TestWithParam<FailureCase> {};
-
-TEST_P(LifecycleFailure, MessageAndPath) {
-  const auto& c = GetParam();
-  auto result = c.read(c.text);
-  ASSERT_FALSE(result) << c.text;
-  EXPECT_EQ(result.error().error.message, c.message) << c.text;
-  EXPECT_EQ(result.error().rendered_path(), c.path) << c.text;
-}
 
 const FailureCase kFailures[] = {
     {"exec_with_one_shot_key", kExec,
@@ -133,8 +110,7 @@ const FailureCase kFailures[] = {
      "array must not be empty", "network.egress.allow[0].to"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dev, LifecycleFailure, testing::ValuesIn(kFailures),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DevLifecycle, ReadFailure, testing::ValuesIn(kFailures), contract_test::failure_name);
 
 TEST(LifecycleValues, PhaseRequestsHoldTheirFields) {
   auto stop = support::json::read_document(R"({"version":"0.10.0-alpha","phase":"stop","sandboxId":""})",

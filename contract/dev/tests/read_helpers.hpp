@@ -6,16 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/json/document.hpp"
-#include "support/json/path.hpp"
-#include "support/json/record_reader.hpp"
+#include "read_cases.hpp"
 
 namespace contract_dev_test {
 
-template <class T>
-support::Result<T, support::json::PathError> read_as(std::string_view text) {
-  return support::json::read_document(text, support::json::read_root<T>);
-}
+using contract_test::read_as;
 
 // A one-shot request with the two required keys and `extra` members after them.
 inline std::string one_shot(std::string_view extra = {}) {

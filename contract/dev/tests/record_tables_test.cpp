@@ -26,43 +26,13 @@
 namespace contract_dev_test {
 namespace {
 
+using contract_test::RecordTable;
+
 namespace dev = sarn_config_contract::dev;
 namespace provision = sarn_config_contract::dev::state_aware::provision;
 
-struct TableCase {
-  const char* record;
-  // Reads a text as the record and gives the failure's message ("" on success).
-  std::string (*failure)(std::string_view text);
-  std::string keys;
-  // "invalid length {first required}, expected struct X with N elements", or
-  // nothing when the record has no required key (an empty array then reads).
-  std::optional<std::string> too_short;
-};
-
-void PrintTo(const TableCase& c, std::ostream* os) { *os << c.record; }
-
-template <class T>
-std::string failure_of(std::string_view text) {
-  auto result = read_as<T>(text);
-  return result ? std::string() : result.error().error.message;
-}
-
-class RecordTable : public testing::TestWithParam<TableCase> {};
-
-TEST_P(RecordTable, UnknownKeyListsEveryKeyInDeclarationOrder) {
-  const auto& c = GetParam();
-  EXPECT_EQ(c.failure(R"({"zz":1})"), "unknown field `zz`, expected " + c.keys);
-}
-
-TEST_P(RecordTable, EmptyArrayFailsAtTheFirstRequiredPosition) {
-  const auto& c = GetParam();
-  EXPECT_EQ(c.failure("[]"), c.too_short.value_or(""));
-}
-
-TEST_P(RecordTable, OtherJsonTypeNamesTheRecord) {
-  const auto& c = GetParam();
-  EXPECT_EQ(c.failure("true"), "invalid type: boolean `true`, expected struct " + std::string(c.record));
-}
+using contract_test::failure_of;
+using contract_test::TableCase;
 
 const TableCase kTables[] = {
     {"Request", failure_of<dev::one_shot::Request>,
@@ -149,8 +119,7 @@ const TableCase kTables[] = {
     {"WslcProvision", failure_of<provision::wslc::WslcProvision>, "`image` or `imageTarPath`", std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dev, RecordTable, testing::ValuesIn(kTables),
-                         [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.record); });
+INSTANTIATE_TEST_SUITE_P(Dev, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
 
 // Where a record has more than one required key, the later ones are found in
 // declaration order, one at a time.

@@ -1,15 +1,12 @@
 #include "kost_common/common_request_ir.hpp"
 
-#include <array>
+#include <cstddef>
 
 namespace kost_common::common_request_ir {
 
 std::string_view to_text(IrContainment value) {
-  static constexpr std::array<std::string_view, 11> texts{
-      "process", "processcontainer", "vm",       "windows_sandbox",   "lxc",       "microvm",
-      "hyperlight", "wslc",          "seatbelt", "isolation_session", "bubblewrap"};
   const auto index = static_cast<std::size_t>(value);
-  return index < texts.size() ? texts[index] : std::string_view{};
+  return index < kIrContainmentTexts.size() ? kIrContainmentTexts[index] : std::string_view{};
 }
 
 }  // namespace kost_common::common_request_ir

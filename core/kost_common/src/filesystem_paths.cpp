@@ -8,7 +8,7 @@
 #include "kost_common/config_parser.hpp"
 #include "path_parent.hpp"
 #include "support/text/escape.hpp"
-#include "white_space.hpp"
+#include "support/text/white_space.hpp"
 
 namespace kost_common::config_parser {
 
@@ -75,7 +75,7 @@ KostError logged(Logger& logger, std::string message) {
 
 support::Result<void, KostError> validate_paths(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
-    if (detail::is_blank(path)) return std::unexpected(KostError::config_parse("Filesystem path is empty"));
+    if (support::text::is_blank(path)) return std::unexpected(KostError::config_parse("Filesystem path is empty"));
     if (path.find('\0') != std::string::npos) {
       return std::unexpected(
           KostError::config_parse("Filesystem path '" + shown(path) + "' contains an embedded NUL character"));

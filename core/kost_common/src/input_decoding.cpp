@@ -1,12 +1,10 @@
 #include "kost_common/input_decoding.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
+#include "support/posix/io.hpp"
 #include "support/text/base64.hpp"
 #include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
@@ -24,27 +22,6 @@ support::Result<std::string, std::string> decode_base64_input(std::string_view s
   return std::move(*decoded);
 }
 
-// Reads the whole file; the error is the errno of the failing call.
-support::Result<std::string, int> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return support::Unexpected(errno);
-  std::string content;
-  char buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return support::Unexpected(err);
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return content;
-}
-
 support::Result<std::string, std::string> read_file_input(std::string_view source) {
   const std::string path(source);
   const std::string shown = support::text::escape_control_characters(source);
@@ -52,7 +29,7 @@ support::Result<std::string, std::string> read_file_input(std::string_view sourc
   if (path.empty() || ::stat(path.c_str(), &st) != 0) {
     return support::Unexpected("Configuration file not found: " + shown);
   }
-  auto content = read_whole_file(path);
+  auto content = support::posix::read_file(path);
   if (!content) {
     return support::Unexpected("Failed to read configuration file '" + shown +
                                "': " + support::text::os_error_text(content.error()));

@@ -1,12 +1,12 @@
 #include "kost_common/logger.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <iostream>
 #include <utility>
+
+#include "support/posix/io.hpp"
 
 namespace kost_common::logger {
 namespace {
@@ -15,18 +15,6 @@ std::uint64_t seconds_since_epoch() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
-}
-
-void write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written == 0) return;
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // log file failures never stop the run
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 }  // namespace
@@ -63,27 +51,6 @@ Logger::Logger(bool capture_enabled) : Logger(capture_enabled, std::cout) {}
 Logger::Logger(bool capture_enabled, std::ostream& console)
     : capture_enabled_(capture_enabled), console_(&console) {}
 
-Logger::~Logger() { close_file(); }
-
-Logger::Logger(Logger&& other) noexcept
-    : captured_(std::move(other.captured_)),
-      warnings_(std::move(other.warnings_)),
-      file_fd_(std::exchange(other.file_fd_, -1)),
-      capture_enabled_(other.capture_enabled_),
-      console_(other.console_) {}
-
-Logger& Logger::operator=(Logger&& other) noexcept {
-  if (this != &other) {
-    close_file();
-    captured_ = std::move(other.captured_);
-    warnings_ = std::move(other.warnings_);
-    file_fd_ = std::exchange(other.file_fd_, -1);
-    capture_enabled_ = other.capture_enabled_;
-    console_ = other.console_;
-  }
-  return *this;
-}
-
 void Logger::emit(std::string_view text) {
   if (capture_enabled_) {
     captured_ += text;
@@ -112,29 +79,22 @@ void Logger::warning_line(std::string_view text) {
 }
 
 void Logger::log_audit_event(const audit::AuditEvent& event) {
-  if (file_fd_ < 0) return;
+  if (!file_fd_) return;
   write_timestamped_file(event.to_json_line(), true);
 }
 
 support::Result<void, std::error_code> Logger::enable_file_sink(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return support::Unexpected(std::error_code(errno, std::system_category()));
-  close_file();
-  file_fd_ = fd;
+  auto fd = support::posix::open_fd(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+  if (!fd) return support::Unexpected(std::error_code(fd.error(), std::system_category()));
+  file_fd_ = std::move(*fd);
   return {};
 }
 
 void Logger::write_timestamped_file(std::string_view text, bool terminate) {
-  if (file_fd_ < 0) return;
+  if (!file_fd_) return;
   // One write per message keeps lines of concurrent runs from interleaving.
-  write_all(file_fd_, format_file_lines(text, terminate, seconds_since_epoch()));
-}
-
-void Logger::close_file() {
-  if (file_fd_ >= 0) {
-    ::close(file_fd_);
-    file_fd_ = -1;
-  }
+  // Log file failures never stop the run.
+  (void)support::posix::write_all(file_fd_.get(), format_file_lines(text, terminate, seconds_since_epoch()));
 }
 
 }  // namespace kost_common::logger

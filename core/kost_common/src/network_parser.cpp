@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "kost_common/proxy_env.hpp"
-#include "white_space.hpp"
 #include "support/net/cidr.hpp"
 #include "support/net/ip.hpp"
 #include "support/text/escape.hpp"
+#include "support/text/white_space.hpp"
 #include "support/url/url.hpp"
 
 namespace kost_common::network_parser {
@@ -208,7 +208,7 @@ support::Result<NetworkForm, KostError> parse_network_policy(models::ContainerPo
   const bool runtime_section = input.runtime_config.has_value();
   const bool peer_part = input.process_container_network.has_value();
   const bool peer_given = peer_part && input.process_container_network->allowedProxyPeer &&
-                          !detail::is_blank(*input.process_container_network->allowedProxyPeer);
+                          !support::text::is_blank(*input.process_container_network->allowedProxyPeer);
 
   if (legacy && (directional || runtime_proxy || peer_given)) return std::unexpected(config_error(kMixedForms));
   if (!input.strict_network_schema && (directional || runtime_section || peer_part)) {

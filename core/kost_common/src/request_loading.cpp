@@ -10,7 +10,11 @@
 #include "contract/dev/state_aware/phase.hpp"
 #include "contract/dev/state_aware/provision/containment.hpp"
 #include "contract/registry.hpp"
+#include "contract/v0_9_0_alpha/request.hpp"
+#include "contract/v0_9_0_alpha/state_aware/phase.hpp"
+#include "contract/v0_9_0_alpha/state_aware/provision/containment.hpp"
 #include "kost_common/config_contract_adapters/dev/request.hpp"
+#include "kost_common/config_contract_adapters/v0_9/request.hpp"
 #include "kost_common/config_deserialize_from_str.hpp"
 #include "kost_common/config_parser.hpp"
 #include "kost_common/input_decoding.hpp"
@@ -20,7 +24,7 @@ namespace kost_common::config_parser {
 namespace {
 
 namespace dev = sarn_config_contract::dev;
-namespace adapters = config_contract_adapters::dev;
+namespace v0_9 = sarn_config_contract::published::v0_9_0_alpha;
 using sarn_config_contract::version::UnrecognisedVersion;
 using sarn_config_contract::version::VersionProbeError;
 
@@ -28,24 +32,19 @@ constexpr std::string_view kLifecycleRefused = "expected a one-shot request, got
 
 SarnError malformed(std::string message) { return SarnError(SarnErrorCode::MalformedRequest, std::move(message)); }
 
-// The families before 0.10.0-alpha are read by their own readers and
-// adapters; until those are built here their requests are answered as
-// requests of an unregistered version.
+// The one-shot families 0.6.0-alpha to 0.8.0-alpha are read by their own
+// readers and adapters; until those are built here their requests are
+// answered as requests of an unregistered version.
 ParsedSarnRequest parse_legacy_one_shot(std::size_t /*version*/, std::string_view /*text*/, Logger& /*logger*/) {
   return exact_version_error(UnrecognisedVersion{});
 }
 
-ParsedSarnRequest parse_v0_9(std::string_view /*text*/, Logger& /*logger*/) {
-  return exact_version_error(UnrecognisedVersion{});
-}
-
-// The schema name used in migration hints of this family.
-constexpr std::string_view kDevSchema = "0.10";
-
 // Reads the whole text as one request type; a failure names the type's
-// label and, where one exists, how to migrate the offending network setting.
+// label and, where one exists, how to migrate the offending network setting
+// to the family's schema.
 template <class RootReader>
-auto read_request(std::string_view text, RootReader root, std::string_view label, bool one_shot)
+auto read_request(std::string_view text, RootReader root, std::string_view label, bool one_shot,
+                  std::string_view schema)
     -> support::Result<typename std::invoke_result_t<RootReader, support::json::Reader&>::value_type,
                        ParsedSarnRequest> {
   auto read = config_deserialize::from_str(text, root);
@@ -55,15 +54,52 @@ auto read_request(std::string_view text, RootReader root, std::string_view label
   std::optional<std::string_view> path;
   if (error.path) path = *error.path;
   if (auto hint = development_network_migration(label, path)) {
-    message += "; schema " + std::string(kDevSchema) + " migration: " + *hint;
+    message += "; schema " + std::string(schema) + " migration: " + *hint;
   }
   if (one_shot) return std::unexpected(ParsedSarnRequest(KostError::config_parse(std::move(message))));
   return std::unexpected(ParsedSarnRequest(malformed(std::move(message))));
 }
 
-// Adapts and normalises a read request of this family.
-ParsedSarnRequest adapt_and_normalise(adapters::ContractRequest request, Logger& logger) {
-  auto adapted = adapters::adapt_request(std::move(request));
+// What the loader needs of each family with lifecycle requests: its schema
+// name for migration hints, its readers, its one-shot check and its adapter.
+// Provision requests differ in the containments a family knows, so each
+// family dispatches those itself.
+struct DevFamily {
+  static constexpr std::string_view schema = "0.10";
+  using OneShotRequest = dev::one_shot::Request;
+  using ContractRequest = config_contract_adapters::dev::ContractRequest;
+  using ProvisionRequest = config_contract_adapters::dev::ProvisionRequest;
+  static constexpr auto probe_phase = &dev::state_aware::phase::probe_phase;
+  static constexpr auto read_one_shot = &dev::one_shot::read_dev_one_shot_request;
+  static constexpr auto validate_one_shot_request = &dev::request::validate_one_shot_request;
+  static constexpr auto read_start = &dev::state_aware::start::read_dev_start_request;
+  static constexpr auto read_exec = &dev::state_aware::exec::read_dev_exec_request;
+  static constexpr auto read_stop = &dev::state_aware::stop::read_dev_stop_request;
+  static constexpr auto read_deprovision = &dev::state_aware::deprovision::read_dev_deprovision_request;
+  static constexpr auto adapt_request = &config_contract_adapters::dev::adapt_request;
+  static ParsedSarnRequest parse_provision(std::string_view text, Logger& logger);
+};
+
+struct V0_9Family {
+  static constexpr std::string_view schema = "0.9";
+  using OneShotRequest = v0_9::one_shot::Request;
+  using ContractRequest = config_contract_adapters::v0_9::ContractRequest;
+  using ProvisionRequest = config_contract_adapters::v0_9::ProvisionRequest;
+  static constexpr auto probe_phase = &v0_9::state_aware::phase::probe_phase;
+  static constexpr auto read_one_shot = &v0_9::one_shot::read_v0_9_one_shot_request;
+  static constexpr auto validate_one_shot_request = &v0_9::request::validate_one_shot_request;
+  static constexpr auto read_start = &v0_9::state_aware::start::read_v0_9_start_request;
+  static constexpr auto read_exec = &v0_9::state_aware::exec::read_v0_9_exec_request;
+  static constexpr auto read_stop = &v0_9::state_aware::stop::read_v0_9_stop_request;
+  static constexpr auto read_deprovision = &v0_9::state_aware::deprovision::read_v0_9_deprovision_request;
+  static constexpr auto adapt_request = &config_contract_adapters::v0_9::adapt_request;
+  static ParsedSarnRequest parse_provision(std::string_view text, Logger& logger);
+};
+
+// Adapts and normalises a read request of the family.
+template <class Family>
+ParsedSarnRequest adapt_and_normalise(typename Family::ContractRequest request, Logger& logger) {
+  auto adapted = Family::adapt_request(std::move(request));
   if (!adapted) return malformed(adapted.error().display());
   if (auto* common = std::get_if<CommonRequestIR>(&*adapted)) {
     auto normalised = normalize_common_request_ir(std::move(*common), logger, true, false);
@@ -75,73 +111,100 @@ ParsedSarnRequest adapt_and_normalise(adapters::ContractRequest request, Logger&
   return std::move(*normalised);
 }
 
-template <class RootReader, class Wrap>
-ParsedSarnRequest lifecycle(std::string_view text, Logger& logger, RootReader root, std::string_view label,
-                            Wrap wrap) {
-  auto read = read_request(text, root, label, false);
+// Reads a phase's request and wraps it as the family's ContractRequest.
+template <class Family, class RootReader>
+ParsedSarnRequest lifecycle(std::string_view text, Logger& logger, RootReader root, std::string_view label) {
+  auto read = read_request(text, root, label, false, Family::schema);
   if (!read) return std::move(read.error());
-  return adapt_and_normalise(wrap(std::move(*read)), logger);
+  return adapt_and_normalise<Family>(typename Family::ContractRequest(std::move(*read)), logger);
 }
 
-ParsedSarnRequest parse_dev_one_shot(std::string_view text, Logger& logger) {
-  auto read = read_request(text, dev::one_shot::read_dev_one_shot_request, "one-shot", true);
+// Reads a provision request of the probed containment.
+template <class Family, class RootReader>
+ParsedSarnRequest provision(std::string_view text, Logger& logger, RootReader root, std::string_view label) {
+  auto read = read_request(text, root, label, false, Family::schema);
   if (!read) return std::move(read.error());
-  if (auto checked = dev::request::validate_one_shot_request(*read); !checked) {
+  return adapt_and_normalise<Family>(
+      typename Family::ContractRequest(typename Family::ProvisionRequest(std::move(*read))), logger);
+}
+
+template <class Family>
+ParsedSarnRequest parse_one_shot(std::string_view text, Logger& logger) {
+  auto read = read_request(text, Family::read_one_shot, "one-shot", true, Family::schema);
+  if (!read) return std::move(read.error());
+  if (auto checked = Family::validate_one_shot_request(*read); !checked) {
     return KostError::config_parse(checked.error().display());
   }
-  return adapt_and_normalise(std::make_unique<dev::one_shot::Request>(std::move(*read)), logger);
+  return adapt_and_normalise<Family>(std::make_unique<typename Family::OneShotRequest>(std::move(*read)), logger);
 }
 
-ParsedSarnRequest parse_dev_provision(std::string_view text, Logger& logger) {
-  namespace containment = dev::state_aware::provision::containment;
-  namespace provision = dev::state_aware::provision;
-  auto probed = containment::probe_containment(text);
-  if (!probed) {
-    if (auto* json = std::get_if<support::json::Error>(&probed.error())) {
-      return malformed("Invalid provision containment declaration: " + json->display());
-    }
-    return malformed("Unsupported containment for provision phase");
+// The containment probe's failure, in the loader's words; every family's
+// probe fails the same way.
+SarnError containment_probe_failure(const dev::state_aware::provision::containment::ContainmentProbeError& error) {
+  if (auto* json = std::get_if<support::json::Error>(&error)) {
+    return malformed("Invalid provision containment declaration: " + json->display());
   }
-  const auto as_provision = [](auto request) { return adapters::ContractRequest(adapters::ProvisionRequest(std::move(request))); };
+  return malformed("Unsupported containment for provision phase");
+}
+
+ParsedSarnRequest DevFamily::parse_provision(std::string_view text, Logger& logger) {
+  namespace containment = dev::state_aware::provision::containment;
+  namespace requests = dev::state_aware::provision;
+  auto probed = containment::probe_containment(text);
+  if (!probed) return containment_probe_failure(probed.error());
   switch (*probed) {
     case containment::ProvisionContainment::IsolationSession:
-      return lifecycle(text, logger, provision::isolation_session::read_dev_isolation_session_provision_request,
-                       "IsolationSession provision", as_provision);
+      return provision<DevFamily>(text, logger,
+                                  requests::isolation_session::read_dev_isolation_session_provision_request,
+                                  "IsolationSession provision");
     case containment::ProvisionContainment::WindowsSandbox:
-      return lifecycle(text, logger, provision::windows_sandbox::read_dev_windows_sandbox_provision_request,
-                       "Windows Sandbox provision", as_provision);
+      return provision<DevFamily>(text, logger,
+                                  requests::windows_sandbox::read_dev_windows_sandbox_provision_request,
+                                  "Windows Sandbox provision");
     case containment::ProvisionContainment::Wslc:
       break;
   }
-  return lifecycle(text, logger, provision::wslc::read_dev_wslc_provision_request, "WSLC provision", as_provision);
+  return provision<DevFamily>(text, logger, requests::wslc::read_dev_wslc_provision_request, "WSLC provision");
 }
 
-ParsedSarnRequest parse_dev(std::string_view text, Logger& logger) {
-  namespace phase = dev::state_aware::phase;
-  auto probed = phase::probe_phase(text);
+ParsedSarnRequest V0_9Family::parse_provision(std::string_view text, Logger& logger) {
+  namespace containment = v0_9::state_aware::provision::containment;
+  namespace requests = v0_9::state_aware::provision;
+  auto probed = containment::probe_containment(text);
+  if (!probed) return containment_probe_failure(probed.error());
+  if (*probed == containment::ProvisionContainment::IsolationSession) {
+    return provision<V0_9Family>(text, logger,
+                                 requests::isolation_session::read_v0_9_isolation_session_provision_request,
+                                 "IsolationSession provision");
+  }
+  return provision<V0_9Family>(text, logger, requests::wslc::read_v0_9_wslc_provision_request, "WSLC provision");
+}
+
+// The phase probe chooses the request type: none is a one-shot request.
+template <class Family>
+ParsedSarnRequest parse_family(std::string_view text, Logger& logger) {
+  using dev::state_aware::phase::LifecyclePhase;
+  auto probed = Family::probe_phase(text);
   if (!probed) {
     if (auto* json = std::get_if<support::json::Error>(&probed.error())) {
       return malformed("Invalid phase declaration: " + json->display());
     }
     return malformed("Unsupported phase");
   }
-  if (!probed->has_value()) return parse_dev_one_shot(text, logger);
-
-  const auto as_request = [](auto request) { return adapters::ContractRequest(std::move(request)); };
+  if (!probed->has_value()) return parse_one_shot<Family>(text, logger);
   switch (**probed) {
-    case phase::LifecyclePhase::Provision:
-      return parse_dev_provision(text, logger);
-    case phase::LifecyclePhase::Start:
-      return lifecycle(text, logger, dev::state_aware::start::read_dev_start_request, "start", as_request);
-    case phase::LifecyclePhase::Exec:
-      return lifecycle(text, logger, dev::state_aware::exec::read_dev_exec_request, "exec", as_request);
-    case phase::LifecyclePhase::Stop:
-      return lifecycle(text, logger, dev::state_aware::stop::read_dev_stop_request, "stop", as_request);
-    case phase::LifecyclePhase::Deprovision:
+    case LifecyclePhase::Provision:
+      return Family::parse_provision(text, logger);
+    case LifecyclePhase::Start:
+      return lifecycle<Family>(text, logger, Family::read_start, "start");
+    case LifecyclePhase::Exec:
+      return lifecycle<Family>(text, logger, Family::read_exec, "exec");
+    case LifecyclePhase::Stop:
+      return lifecycle<Family>(text, logger, Family::read_stop, "stop");
+    case LifecyclePhase::Deprovision:
       break;
   }
-  return lifecycle(text, logger, dev::state_aware::deprovision::read_dev_deprovision_request, "deprovision",
-                   as_request);
+  return lifecycle<Family>(text, logger, Family::read_deprovision, "deprovision");
 }
 
 }  // namespace
@@ -167,9 +230,9 @@ ParsedSarnRequest parse_exact_sarn_request_json(std::string_view text, Logger& l
     case models::contract_v0_8_0_alpha:
       return parse_legacy_one_shot(*version, text, logger);
     case models::contract_v0_9_0_alpha:
-      return parse_v0_9(text, logger);
+      return parse_family<V0_9Family>(text, logger);
     default:
-      return parse_dev(text, logger);
+      return parse_family<DevFamily>(text, logger);
   }
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <variant>
 
+#include "adapter_test_helpers.hpp"
 #include "kost_common/config_contract_adapters/dev/one_shot.hpp"
 #include "kost_common/config_contract_adapters/dev/request.hpp"
 #include "kost_common/config_contract_adapters/dev/state_aware.hpp"
-#include "support/json/document.hpp"
 
 namespace {
 
@@ -19,14 +19,7 @@ using kost_common::StateAwareInput;
 using kost_common::models::NetworkAction;
 using kost_common::models::NetworkProtocol;
 
-// Reads a request text with the family's own reader, so the adapters see
-// what loading gives them.
-template <class Root>
-auto read(const std::string& text, Root root) {
-  auto read = support::json::read_document(text, root);
-  EXPECT_TRUE(read) << text;
-  return std::move(*read);
-}
+using adapter_test::read;
 
 CommonRequestIR one_shot(const std::string& body) {
   const std::string text = R"({"version":"0.10.0-alpha","process":{"commandLine":"echo hi"})" + body + "}";
@@ -34,22 +27,11 @@ CommonRequestIR one_shot(const std::string& body) {
 }
 
 StateAwareInput adapt(adapters::ContractRequest request) {
-  auto adapted = adapters::adapt_request(std::move(request));
-  EXPECT_TRUE(adapted) << adapted.error().display();
-  return std::get<StateAwareInput>(std::move(*adapted));
+  return adapter_test::adapt(adapters::adapt_request, std::move(request));
 }
 
-// No section of a common part but the ones listed is present.
 void expect_only_shared_sections(const CommonRequestIR& common) {
-  EXPECT_FALSE(common.containment);
-  EXPECT_FALSE(common.sandbox_id);
-  EXPECT_FALSE(common.container_id);
-  EXPECT_EQ(common.phase, kost_common::common_request_ir::IrPhase::one_shot);
-  EXPECT_FALSE(common.process_container || common.lxc || common.seatbelt || common.test || common.windows_sandbox ||
-               common.wslc || common.hyperlight || common.lifecycle || common.fallback || common.ui);
-  EXPECT_EQ(common.contract_version, kost_common::models::contract_v0_10_0_alpha);
-  EXPECT_TRUE(common.strict_network_schema);
-  EXPECT_TRUE(common.default_env_rules);
+  adapter_test::expect_only_shared_sections(common, kost_common::models::contract_v0_10_0_alpha);
 }
 
 TEST(OneShotAdapter, FixedValuesWhateverTheRequestHolds) {
@@ -223,14 +205,7 @@ TEST(LifecycleAdapters, IsolationSessionGetsTheFixedOpenNetwork) {
   StateAwareInput bare = provision("");
   StateAwareInput empty_app = provision(R"(,"isolationSession":{"provision":{"appId":""}})");
   for (const StateAwareInput* input : {&bare, &empty_app}) {
-    const auto& network = input->common().network;
-    ASSERT_TRUE(network && network->egress && network->ingress);
-    EXPECT_EQ(network->egress->default_value, NetworkAction::allow);
-    EXPECT_FALSE(network->egress->allow || network->egress->deny);
-    EXPECT_EQ(network->ingress->default_value, NetworkAction::allow);
-    EXPECT_EQ(network->ingress->hostLoopback, NetworkAction::allow);
-    EXPECT_FALSE(network->defaultPolicy || network->enforcementMode || network->allowedHosts ||
-                 network->blockedHosts || network->allowLocalNetwork || network->proxy);
+    adapter_test::expect_fixed_open_network(input->common().network);
     expect_only_shared_sections(input->common());
   }
   EXPECT_FALSE(std::get<op::ProvisionIsolationSession>(bare.operation()).provision);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "support/posix/temp_paths.hpp"
+
 namespace kost_common::config_parser {
 namespace {
 
@@ -76,25 +78,9 @@ CommonRequestIR with_port_mappings(std::vector<wire::PortMapping> mappings) {
   return ir;
 }
 
-// A directory made for one test and removed after it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = ::testing::TempDir() + "kost_common_paths_XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    ::rmdir((path_ + "/sub").c_str());
-    ::rmdir(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-const TempDir& temp_dir() {
-  static const TempDir dir;
+// A directory made for the test program and removed after it.
+const support::posix::TempDir& temp_dir() {
+  static const support::posix::TempDir dir = support::posix::TempDir::create("kost_common_paths_").value();
   return dir;
 }
 

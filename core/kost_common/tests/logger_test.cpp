@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_support/files.hpp"
+
 namespace {
 
 using kost_common::AuditEvent;
@@ -60,12 +62,7 @@ class LoggerFileTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string file_text() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string file_text() const { return test_support::read_file(path_); }
 
   // Replaces every "[digits] " time prefix by "[S] ".
   static std::string normalised(const std::string& text) {

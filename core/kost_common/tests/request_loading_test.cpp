@@ -72,6 +72,34 @@ TEST(ParseExactSarnRequestJson, FailuresKeepTheirForm) {
       {R"({"version":"0.10.0-Alpha"})", false,
        "Configuration parse error: Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, "
        "0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha"},
+      // 0.9.0-alpha takes the same road with its own readers and hints.
+      {R"({"version":"0.9.0-alpha","phase":["stop"]})", true,
+       "Invalid phase declaration: invalid type: sequence, expected a string at line 1 column 33"},
+      {R"({"version":"0.9.0-alpha","phase":"PROVISION"})", true, "Unsupported phase"},
+      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"windows_sandbox"})", true,
+       "Unsupported containment for provision phase"},
+      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"wslc","containment":"wslc"})", true,
+       "Invalid provision containment declaration: duplicate field `containment` at line 1 column 79"},
+      {R"({"version":"0.9.0-alpha","phase":"exec","sandboxId":"s","process":{"commandLine":"x"},)"
+       R"("network":{"allowedHosts":[]}})",
+       true,
+       "Invalid exec request: Invalid configuration at `network.allowedHosts`: unknown field `allowedHosts`, expected "
+       "`egress` or `ingress` at line 1 column 111; schema 0.9 migration: use network.egress.allow/deny CIDR rules; "
+       "hostnames cannot be losslessly converted"},
+      {R"({"version":"0.9.0-alpha","phase":"provision","containment":"isolation_session","network":{"proxy":{}}})",
+       true,
+       "Invalid IsolationSession provision request: Invalid configuration at `network.proxy`: unknown field `proxy`, "
+       "expected `egress` or `ingress` at line 1 column 97; schema 0.9 migration: IsolationSession requires "
+       "network.egress.default, network.ingress.default, and network.ingress.hostLoopback all set to 'allow'; it "
+       "does not support proxy configuration"},
+      {R"({"version":"0.9.0-alpha","process":{"commandLine":"x"},"network":{"defaultPolicy":"block"}})", false,
+       "Configuration parse error: Invalid one-shot request: Invalid configuration at `network.defaultPolicy`: "
+       "unknown field `defaultPolicy`, expected `egress` or `ingress` at line 1 column 81; schema 0.9 migration: use "
+       "network.egress.default ('allow' or 'deny')"},
+      {R"({"version":"0.9.0-alpha","containment":"isolation_session","process":{"commandLine":"x"}})", false,
+       "Configuration parse error: Invalid one-shot request: IsolationSession requires an explicit network policy "
+       "with network.egress.default=allow, network.ingress.default=allow, and network.ingress.hostLoopback=allow, "
+       "without rules or runtimeConfig.networkProxy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -87,6 +115,30 @@ TEST(ParseExactSarnRequestJson, FailuresKeepTheirForm) {
       EXPECT_EQ(std::get<KostError>(parsed).display(), c.message);
     }
   }
+}
+
+// 0.9.0-alpha requests take the same road as those of 0.10.0-alpha, with
+// their own readers, adapters and migration hints.
+TEST(ParseExactSarnRequestJson, V0_9RequestsLoadLikeThoseOf0_10) {
+  Logger logger;
+  auto one_shot = config_parser::parse_exact_sarn_request_json(
+      R"({"version":"0.9.0-alpha","containment":"macos_sandbox","process":{"commandLine":"echo hi"}})", logger);
+  ASSERT_TRUE(std::holds_alternative<ExecutionRequest>(one_shot));
+  const auto& request = std::get<ExecutionRequest>(one_shot);
+  EXPECT_EQ(request.script, "echo hi");
+  EXPECT_EQ(request.backend, kost_common::models::ContainmentBackend::seatbelt);
+  EXPECT_EQ(request.contract_version, kost_common::models::contract_v0_9_0_alpha);
+  EXPECT_TRUE(request.default_env_rules);
+  EXPECT_TRUE(request.strict_network_schema);
+
+  auto provision = config_parser::parse_exact_sarn_request_json(
+      R"({"version":"0.9.0-alpha","phase":"provision","containment":"wslc","wslc":{"provision":{"image":"a"}}})",
+      logger);
+  ASSERT_TRUE(std::holds_alternative<SarnRequest>(provision));
+  const auto& wslc = std::get<SarnRequest>(provision);
+  ASSERT_TRUE(std::holds_alternative<op::ProvisionWslc>(wslc.operation));
+  EXPECT_EQ(std::get<op::ProvisionWslc>(wslc.operation).provision->image, "a");
+  EXPECT_EQ(wslc.request.contract_version, kost_common::models::contract_v0_9_0_alpha);
 }
 
 TEST(ExactVersionError, ListsTheRegisteredVersionsWithoutTheOffendingText) {

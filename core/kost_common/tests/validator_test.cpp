@@ -77,7 +77,18 @@ TEST(ValidateCommon, ChecksInOrderFirstFailureWins) {
       expect_refusal(result, c.message);
     }
   }
-  EXPECT_EQ(std::string(kBuiltinNeedsFlag).size(), 188u);
+}
+
+// The refusal of the test server is a fixed 188-character text; checked on
+// what the validator returns, so a change to the text shows even where this
+// file's copy changed with it.
+TEST(ValidateCommon, TheTestServerRefusalIsTheWhole188CharacterText) {
+  ExecutionRequest request = runnable();
+  request.policy.proxy.builtin_test_server = true;
+  auto refused = validate_common(request);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->error.size(), 188u) << refused->error;
+  EXPECT_TRUE(refused->error.ends_with("via 'localhost' or 'url'.")) << refused->error;
 }
 
 NetworkRule any_rule() { return NetworkRule{}; }

@@ -7,6 +7,7 @@
 #include "deskpilot/display_list.hpp"
 #include "deskpilot/envelope.hpp"
 #include "deskpilot/observe.hpp"
+#include "support/text/utf8.hpp"
 
 using deskpilot::encode;
 
@@ -37,7 +38,9 @@ void dp_cancel(uint64_t requestId) { deskpilot::registry().cancel(requestId); }
 
 void dp_release_observation(const char* observationId) {
   if (!observationId) return;
-  deskpilot::registry().release(std::string(observationId));
+  // Repaired as the id inside the observe request was, so the same bytes
+  // name the same observation.
+  deskpilot::registry().release(support::text::repair_utf8(observationId));
 }
 
 void dp_free(void* pointer) { std::free(pointer); }

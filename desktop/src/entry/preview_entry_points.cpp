@@ -5,11 +5,13 @@
 #include "deskpilot/deskpilot.h"
 #include "deskpilot/envelope.hpp"
 #include "deskpilot/preview.hpp"
+#include "support/text/utf8.hpp"
 
 namespace {
 
-// A token is bare text; no token at all reads as the empty one.
-std::string_view token(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+// A token is bare text, repaired as the token inside a pin request was, so
+// the same bytes name the same pin; no token at all reads as the empty one.
+std::string token(const char* text) { return text ? support::text::repair_utf8(text) : std::string(); }
 
 }  // namespace
 

@@ -138,4 +138,16 @@ TEST_F(CaptureEntryPoints, APreviewRunsFromPinToStop) {
   EXPECT_EQ(take(dp_preview_frame("t", 1, &image, &length)), R"({"state":"stopped"})");
 }
 
+// The token inside the pin request is read with ill-formed UTF-8 repaired;
+// the bare token of the later calls is repaired the same way.
+TEST_F(CaptureEntryPoints, ATokenOfIllFormedUtf8NamesTheSamePinEverywhere) {
+  scriptWindow();
+  const std::string token = "t\xFF";
+  const std::string pin = R"({"token":")" + token + R"(","observationId":"seen","windowId":"w5"})";
+  ASSERT_EQ(take(dp_preview_pin(pin.c_str())), R"({"retained":true})");
+  EXPECT_NE(take(dp_preview_read(token.c_str(), 3)).find(R"("windowId":"w5")"), std::string::npos);
+  dp_free(dp_preview_pin(R"({"token":"t\uFFFD"})"));
+  EXPECT_EQ(take(dp_preview_read(token.c_str(), 4)), R"({"window":null})") << "unpinned by the repaired token";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "deskpilot/deskpilot.h"
+#include "deskpilot/registry.hpp"
 #include "platform/sim/desktop.hpp"
 #include "taken_text.hpp"
 
@@ -59,13 +60,32 @@ TEST_F(EntryPoints, InvalidObserveRequests) {
             std::string::npos);
 }
 
-TEST_F(EntryPoints, FreeAndReleaseAreQuiet) {
-  dp_free(nullptr);
+TEST_F(EntryPoints, ReleaseDropsTheObservationItNamesAndNothingElse) {
+  dp_free(nullptr);  // freeing nothing is allowed
+  sim.setAccessibilityTrusted(true);
+  ASSERT_NE(take(dp_observe(kRequest, 4)).find(R"("outcome":"ok")"), std::string::npos);
+  ASSERT_TRUE(deskpilot::registry().observation("o"));
   dp_release_observation("never stored");
   dp_release_observation(nullptr);
-  sim.setAccessibilityTrusted(true);
-  take(dp_observe(kRequest, 4));
+  dp_release_observation("");
+  EXPECT_TRUE(deskpilot::registry().observation("o")) << "other ids leave it alone";
   dp_release_observation("o");
+  EXPECT_FALSE(deskpilot::registry().observation("o"));
+}
+
+// The id inside a JSON request is read with ill-formed UTF-8 repaired; the
+// bare id given to release is repaired the same way, so the same bytes
+// name the same observation.
+TEST_F(EntryPoints, AnObservationStoredUnderIllFormedUtf8IsReleasedByTheSameBytes) {
+  sim.setAccessibilityTrusted(true);
+  const std::string id = "obs\xFF\xE2\x82";
+  const std::string request = R"({"observationId":")" + id +
+                              R"(","scope":{"kind":"desktop"},"maxDepth":4,"maxElements":50,"maxStringCodeUnits":80,"treeBytes":20000})";
+  ASSERT_NE(take(dp_observe(request.c_str(), 5)).find(R"("outcome":"ok")"), std::string::npos);
+  const std::string stored = "obs\xEF\xBF\xBD\xEF\xBF\xBD";
+  ASSERT_TRUE(deskpilot::registry().observation(stored));
+  dp_release_observation(id.c_str());
+  EXPECT_FALSE(deskpilot::registry().observation(stored));
 }
 
 TEST_F(EntryPoints, CursorWindows) {

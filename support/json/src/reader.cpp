@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "support/json/messages.hpp"
+#include "support/text/utf8.hpp"
 
 namespace support::json {
 
@@ -36,48 +37,6 @@ void push_utf8(std::string& out, std::uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-// Well-formed UTF-8 in the sense of the Unicode standard: shortest forms only,
-// no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c == 0xE0) {
-      len = 3, lo = 0xA0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-      len = 3;
-    } else if (c == 0xED) {
-      len = 3, hi = 0x9F;
-    } else if (c == 0xF0) {
-      len = 4, lo = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      len = 4;
-    } else if (c == 0xF4) {
-      len = 4, hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    const auto c1 = static_cast<unsigned char>(s[i + 1]);
-    if (c1 < lo || c1 > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      const auto ck = static_cast<unsigned char>(s[i + k]);
-      if (ck < 0x80 || ck > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
 }
 
 // strtod in the "C" locale whatever the process has set: the host of a
@@ -339,7 +298,7 @@ ReadResult<std::string> Reader::parse_str() {
   bool raw_valid = true;
   auto flush = [&] {
     const auto run = text_.substr(run_start, index_ - run_start);
-    if (!valid_utf8(run)) raw_valid = false;
+    if (!support::text::is_valid_utf8(run)) raw_valid = false;
     out.append(run);
   };
   while (true) {

@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "support/json/reader.hpp"
+#include "test_support/files.hpp"
 
 namespace support::json {
 namespace {
@@ -15,11 +14,6 @@ namespace {
 std::filesystem::path corpus_dir() {
   return std::filesystem::path(PROJECT_SOURCE_DIR) / ".." / "shared" / "testdata" / "jsontestsuite" /
          "test_parsing";
-}
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(JsonTestSuite, EveryFileIsJudgedAsTheGrammarSays) {
@@ -32,7 +26,7 @@ TEST(JsonTestSuite, EveryFileIsJudgedAsTheGrammarSays) {
   int accepted = 0, refused = 0, implementation_defined = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    const std::string text = read_file(entry.path());
+    const std::string text = test_support::read_file(entry.path());
     auto result = parse(text);
     switch (name[0]) {
       case 'y':

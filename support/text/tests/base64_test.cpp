@@ -10,7 +10,7 @@ using support::text::Base64Error;
 using support::text::decode_base64;
 using support::text::encode_base64;
 
-TEST(Base64, RoundTripsRfc4648Vectors) {
+TEST(Base64, DecodesRfc4648Vectors) {
   const std::pair<const char*, const char*> vectors[] = {
       {"", ""},         {"Zg==", "f"},         {"Zm8=", "fo"},         {"Zm9v", "foo"},
       {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"},
@@ -23,12 +23,18 @@ TEST(Base64, RoundTripsRfc4648Vectors) {
   }
 }
 
-TEST(Base64, RoundTripsFullAlphabetAndBinary) {
-  const std::string bytes("\xFB\xFF\xBF\x00\x00\xFF", 6);
+TEST(Base64, DecodesFullAlphabetAndBinary) {
   auto result = decode_base64("+/+/AAD/");
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(*result, bytes);
-  EXPECT_EQ(encode_base64(bytes), "+/+/AAD/");
+  EXPECT_EQ(*result, std::string("\xFB\xFF\xBF\x00\x00\xFF", 6));
+  EXPECT_EQ(encode_base64(*result), "+/+/AAD/");
+
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+  for (std::size_t cut : {0u, 1u, 2u}) {
+    const std::string bytes = every_byte.substr(cut);
+    EXPECT_EQ(decode_base64(encode_base64(bytes)).value(), bytes) << "without the first " << cut << " bytes";
+  }
 }
 
 TEST(Base64, RejectsNonCanonicalInput) {

@@ -7,6 +7,7 @@
 
 #include "percent_encoding.hpp"
 #include "idna.hpp"
+#include "support/text/utf8.hpp"
 
 namespace support::url::detail {
 
@@ -269,7 +270,7 @@ Result<std::string, ParseError> parse_host(std::string_view input, bool is_opaqu
   }
   if (is_opaque) return parse_opaque_host(input);
 
-  const std::string domain = repair_utf8(percent_decode(input));
+  const std::string domain = support::text::repair_utf8(percent_decode(input));
   const auto ascii = domain_to_ascii(domain);
   if (!ascii) return fail(ParseErrorKind::invalid_domain);
   for (const char c : *ascii) {

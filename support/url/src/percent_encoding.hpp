@@ -18,8 +18,4 @@ void append_percent_encoded(std::string& out, std::uint8_t byte, EncodeSet set);
 // Decodes %XX sequences; a '%' not followed by two hex digits stays as is.
 std::string percent_decode(std::string_view input);
 
-// Replaces every ill-formed UTF-8 sequence with U+FFFD, as decoding to code
-// points and back would.
-std::string repair_utf8(std::string_view input);
-
 }  // namespace support::url::detail

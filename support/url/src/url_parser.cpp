@@ -3,6 +3,7 @@
 
 #include "host_parser.hpp"
 #include "percent_encoding.hpp"
+#include "support/text/utf8.hpp"
 #include "support/url/url.hpp"
 
 namespace support::url {
@@ -71,7 +72,7 @@ std::string clean_input(std::string_view raw) {
   for (std::size_t i = start; i < end; ++i) {
     if (raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r') cleaned += raw[i];
   }
-  return detail::repair_utf8(cleaned);
+  return support::text::repair_utf8(cleaned);
 }
 
 class Parser {

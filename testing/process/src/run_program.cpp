@@ -1,20 +1,24 @@
 #include "test_support/run_program.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string_view>
+
+#include "support/posix/child_status.hpp"
+#include "support/posix/io.hpp"
+#include "support/posix/spawn.hpp"
+#include "support/posix/unique_fd.hpp"
 
 extern char** environ;
 
 namespace test_support {
 namespace {
+
+using support::posix::StreamSource;
+using support::posix::UniqueFd;
 
 // This process's environment with `changes` applied.
 std::vector<std::string> child_environment(const std::vector<std::pair<std::string, std::string>>& changes) {
@@ -30,41 +34,26 @@ std::vector<std::string> child_environment(const std::vector<std::pair<std::stri
   return entries;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (std::string& text : texts) out.push_back(text.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// Reads both pipes until each reaches its end; closes them.
-void drain(int out_fd, int err_fd, RunResult& result) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+// Reads both pipes until each reaches its end.
+void drain(UniqueFd out, UniqueFd err, RunResult& result) {
+  UniqueFd* ends[2] = {&out, &err};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open_streams = 2;
-  while (open_streams > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      ADD_FAILURE() << "poll failed: " << std::strerror(errno);
-      break;
+  while (out || err) {
+    pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
+    if (auto polled = support::posix::poll_fds(fds, -1); !polled) {
+      ADD_FAILURE() << "poll failed: " << std::strerror(polled.error());
+      return;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
+      auto got = support::posix::read_some(ends[i]->get(), buffer);
+      if (got && *got > 0) {
+        sinks[i]->append(buffer, *got);
       } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_streams;
+        ends[i]->reset();
       }
     }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) ::close(fd.fd);
   }
 }
 
@@ -72,55 +61,35 @@ void drain(int out_fd, int err_fd, RunResult& result) {
 
 RunResult run_program(const std::string& path, const std::vector<std::string>& args, const RunOptions& options) {
   RunResult result;
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
-    return result;
-  }
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
+  auto out = support::posix::make_pipe();
+  auto err = support::posix::make_pipe();
+  if (!out || !err) {
+    ADD_FAILURE() << "pipe failed: " << std::strerror(out ? err.error() : out.error());
     return result;
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  if (!options.working_directory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
-  }
-
-  std::vector<std::string> argv_text{path};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv = pointers(argv_text);
-  std::vector<std::string> env_text = child_environment(options.env);
-  std::vector<char*> envp = pointers(env_text);
-
-  pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "could not start " << path << ": " << std::strerror(spawned);
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  support::posix::SpawnOptions spawn;
+  spawn.stdio = {StreamSource::null_device(), StreamSource::from(out->write.get()), StreamSource::from(err->write.get())};
+  spawn.environment = child_environment(options.env);
+  spawn.working_directory = options.working_directory.string();
+  spawn.search_path = true;
+  auto pid = support::posix::spawn_program(argv, spawn);
+  out->write.reset();
+  err->write.reset();
+  if (!pid) {
+    ADD_FAILURE() << "could not start " << path << ": " << std::strerror(pid.error());
     return result;
   }
 
-  drain(out_pipe[0], err_pipe[0], result);
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "waitpid failed: " << std::strerror(errno);
-      return result;
-    }
+  drain(std::move(out->read), std::move(err->read), result);
+  auto status = support::posix::wait_for_exit(*pid);
+  if (!status) {
+    ADD_FAILURE() << "waitpid failed: " << std::strerror(status.error());
+    return result;
   }
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   return result;
 }
 

@@ -6,7 +6,6 @@
 
 #include <linux/close_range.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/posix/child_status.hpp"
 
 namespace {
 
@@ -77,11 +78,7 @@ int main(int argc, char** argv) {
     started.push_back(pid);
   }
   if (wait_for_exit) {
-    for (pid_t pid : started) {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    for (pid_t pid : started) (void)support::posix::wait_for_exit(pid);
   }
   return 0;
 }

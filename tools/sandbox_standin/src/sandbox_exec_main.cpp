@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "support/posix/io.hpp"
 
 namespace {
 
@@ -40,14 +41,12 @@ int main(int argc, char** argv) {
     if (option == "-p") {
       profile = value;
     } else {
-      std::ifstream file(value, std::ios::binary);
-      if (!file) {
-        std::cerr << "sandbox-exec: " << value << ": " << std::strerror(errno) << "\n";
+      auto text = support::posix::read_file(value);
+      if (!text) {
+        std::cerr << "sandbox-exec: " << value << ": " << std::strerror(text.error()) << "\n";
         return kProfileStatus;
       }
-      std::ostringstream text;
-      text << file.rdbuf();
-      profile = text.str();
+      profile = std::move(*text);
     }
     have_profile = true;
     index += 2;

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "sandbox_standin/profile_syntax.hpp"
+#include "support/posix/io.hpp"
+#include "support/posix/unique_fd.hpp"
 
 namespace {
 
@@ -26,11 +29,10 @@ void trace_call(bool accepted) {
   int used = std::snprintf(line, sizeof line, "sandbox_init pid=%ld exe=%s result=%s\n", static_cast<long>(getpid()),
                            exe, accepted ? "applied" : "refused");
   if (used <= 0) return;
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  ssize_t ignored = write(fd, line, static_cast<std::size_t>(used) < sizeof line ? used : sizeof line - 1);
-  (void)ignored;
-  close(fd);
+  auto fd = support::posix::open_fd(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+  if (!fd) return;
+  const std::size_t size = static_cast<std::size_t>(used) < sizeof line ? static_cast<std::size_t>(used) : sizeof line - 1;
+  (void)support::posix::write_all(fd->get(), std::string_view(line, size));
 }
 
 }  // namespace

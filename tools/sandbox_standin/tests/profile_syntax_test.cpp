@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sandbox.h>
 
+#include <filesystem>
 #include <string>
+
+#include "test_support/files.hpp"
 
 namespace {
 
@@ -13,39 +16,31 @@ std::string refusal(const std::string& profile) {
   return error;
 }
 
-// The shapes the profile builder emits, one of each.
-constexpr const char* kBuilderLikeProfile = R"((version 1)
-(deny default)
-;; --- baseline ---
-(allow process-fork)
-(allow signal (target same-sandbox))
-(allow mach-lookup
-    (global-name "com.apple.system.logger")
-    (global-name-regex #"^com\.apple\.lsd\."))
-(allow file-read-data (literal "/"))
-(allow file-read* file-write* file-ioctl
-    (literal "/dev/tty")
-    (regex #"^/dev/ttys[0-9]+$"))
-(allow file-read* file-write* network-bind network-outbound
-    (subpath "/private/tmp/a \"quoted\" \\ path")
-)
-(deny file-write* network-bind network-outbound
-    (subpath "/x")
-)
-(allow network-outbound (remote ip "localhost:8080"))
-(allow network-bind (local ip))
-(allow system-socket)
-(allow pseudo-tty)
-(allow ipc-posix-shm-read-data ipc-posix-shm-write-data ipc-posix-shm-write-create)
-(deny iokit-open (iokit-user-client-class "IOHIDLibUserClient"))
-(allow mach-lookup)
-(allow file-read* (require-all (subpath "/a") (require-not (literal "/a/b"))))
-)";
+// The profile builder's own output, pinned by its golden test: whatever
+// the builder writes, the stand-in must accept, or every run would fail.
+TEST(ProfileSyntax, AcceptsEveryGoldenProfileOfTheBuilder) {
+  const std::filesystem::path dir = PROJECT_SOURCE_DIR "/backends/seatbelt/common/tests/golden";
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".sb") continue;
+    const std::string profile = test_support::read_file(entry.path());
+    ASSERT_FALSE(profile.empty()) << entry.path();
+    EXPECT_EQ(refusal(profile), "") << entry.path();
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no golden profile in " << dir;
+}
 
-TEST(ProfileSyntax, AcceptsEveryShapeTheBuilderWrites) {
-  EXPECT_EQ(refusal(kBuilderLikeProfile), "");
-  EXPECT_EQ(refusal("(version 1)"), "");
-  EXPECT_EQ(refusal(";; comment first\n(version 1)\n(import \"bsd.sb\")\n"), "");
+TEST(ProfileSyntax, AcceptsTheGeneralForms) {
+  for (const char* profile : {
+           "(version 1)",
+           ";; comment first\n(version 1)\n(import \"bsd.sb\")\n",
+           "(version 1)\n(allow file-read* (require-all (subpath \"/a\") (require-not (literal \"/a/b\"))))",
+           "(version 1)\n(allow file-read* (require-any (literal \"/a\") (regex #\"^/b/[0-9]+$\")))",
+           "(version 1)\n(allow file-read* (subpath \"/a \\\"quoted\\\" \\\\ path\"))",
+       }) {
+    EXPECT_EQ(refusal(profile), "") << profile;
+  }
 }
 
 TEST(ProfileSyntax, RefusesBadProfilesWithLineAndReason) {

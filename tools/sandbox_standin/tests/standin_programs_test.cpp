@@ -8,18 +8,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/posix/temp_paths.hpp"
+#include "test_support/files.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 void write_file(const fs::path& path, const std::string& text, fs::perms perms) {
   std::ofstream(path) << text;
@@ -31,11 +28,11 @@ std::string quote(const std::string& text) { return "'" + text + "'"; }
 class StandinPrograms : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/standin_programs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    auto dir = support::posix::TempDir::create("standin_programs_");
+    ASSERT_TRUE(dir);
+    scratch_ = std::move(*dir);
+    dir_ = scratch_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs a shell command line; returns the exit status, stderr in `err`.
   int run(const std::string& command, std::string* err = nullptr) {
@@ -44,6 +41,7 @@ class StandinPrograms : public ::testing::Test {
     return result.status;
   }
 
+  support::posix::TempDir scratch_;
   fs::path dir_;
 };
 

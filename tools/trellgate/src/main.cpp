@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/posix/io.hpp"
+#include "support/posix/temp_paths.hpp"
+#include "support/posix/unique_fd.hpp"
 #include "trellgate/connection.hpp"
 #include "trellgate/host_policy.hpp"
 
@@ -36,12 +39,15 @@ struct Options {
   std::vector<std::string> blocked;
 };
 
-int stop_pipe[2] = {-1, -1};
+using support::posix::UniqueFd;
+
+// Written to by the stop signal's handler, watched by the accept loop.
+support::posix::Pipe stop_pipe;
 
 extern "C" void on_stop_signal(int) {
   int saved = errno;
   char byte = 0;
-  ssize_t ignored = write(stop_pipe[1], &byte, 1);
+  ssize_t ignored = write(stop_pipe.write.get(), &byte, 1);
   (void)ignored;
   errno = saved;
 }
@@ -87,7 +93,8 @@ bool parse_options(int argc, char** argv, Options* options, std::string* problem
   return true;
 }
 
-int listen_on(const std::string& address, std::uint16_t* port) {
+// Nothing held when the address cannot be listened on (the reason is printed).
+UniqueFd listen_on(const std::string& address, std::uint16_t* port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -96,37 +103,35 @@ int listen_on(const std::string& address, std::uint16_t* port) {
   int rc = getaddrinfo(address.c_str(), "0", &hints, &found);
   if (rc != 0) {
     std::cerr << "trellgate: cannot use bind address " << address << ": " << gai_strerror(rc) << "\n";
-    return -1;
+    return UniqueFd();
   }
-  int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
-  if (fd < 0 || bind(fd, found->ai_addr, found->ai_addrlen) != 0 || listen(fd, 128) != 0) {
+  UniqueFd fd(socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol));
+  if (!fd || bind(fd.get(), found->ai_addr, found->ai_addrlen) != 0 || listen(fd.get(), 128) != 0) {
     std::cerr << "trellgate: cannot listen on " << address << ": " << std::strerror(errno) << "\n";
     freeaddrinfo(found);
-    if (fd >= 0) close(fd);
-    return -1;
+    return UniqueFd();
   }
   freeaddrinfo(found);
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+  getsockname(fd.get(), reinterpret_cast<sockaddr*>(&bound), &length);
   *port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                             : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
   return fd;
 }
 
 // Readers see either no file or the whole port: write aside, then rename.
-bool publish_port(const std::string& ready_file, std::uint16_t port) {
+// The error is the errno value.
+support::Result<void, int> publish_port(const std::string& ready_file, std::uint16_t port) {
   std::string temporary = ready_file + ".tmp-" + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::string text = std::to_string(port) + "\n";
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  written = close(fd) == 0 && written;
-  if (!written || rename(temporary.c_str(), ready_file.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  auto fd = support::posix::open_fd(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!fd) return support::Unexpected(fd.error());
+  support::posix::TempFile file(std::move(temporary));
+  if (auto written = support::posix::write_all(fd->get(), std::to_string(port) + "\n"); !written) return written;
+  if (auto closed = fd->close(); !closed) return closed;
+  if (auto renamed = file.rename_to(ready_file); !renamed) return renamed;
+  (void)file.keep();
+  return {};
 }
 
 bool stdin_is_pipe() {
@@ -142,7 +147,9 @@ int main(int argc, char** argv) {
   if (!parse_options(argc, argv, &options, &problem)) return usage(problem);
 
   signal(SIGPIPE, SIG_IGN);
-  if (pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  auto made = support::posix::make_pipe(O_NONBLOCK);
+  if (!made) return 1;
+  stop_pipe = std::move(*made);
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
@@ -150,10 +157,11 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
 
   std::uint16_t port = 0;
-  int listener = listen_on(options.bind_address, &port);
-  if (listener < 0) return 1;
-  if (!publish_port(options.ready_file, port)) {
-    std::cerr << "trellgate: cannot write ready file " << options.ready_file << ": " << std::strerror(errno) << "\n";
+  UniqueFd listener = listen_on(options.bind_address, &port);
+  if (!listener) return 1;
+  if (auto published = publish_port(options.ready_file, port); !published) {
+    std::cerr << "trellgate: cannot write ready file " << options.ready_file << ": " << std::strerror(published.error())
+              << "\n";
     return 1;
   }
   std::cerr << "trellgate: listening on " << options.bind_address << ":" << port << "\n";
@@ -164,34 +172,31 @@ int main(int argc, char** argv) {
   const bool watch_stdin = stdin_is_pipe();
 
   for (;;) {
-    pollfd fds[3] = {{listener, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}, {watch_stdin ? STDIN_FILENO : -1, POLLIN, 0}};
-    if (poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
+    pollfd fds[3] = {
+        {listener.get(), POLLIN, 0}, {stop_pipe.read.get(), POLLIN, 0}, {watch_stdin ? STDIN_FILENO : -1, POLLIN, 0}};
+    if (!support::posix::poll_fds(fds, -1)) break;
     if (fds[1].revents != 0) break;
     if (fds[2].revents != 0) {
       char byte;
-      if (read(STDIN_FILENO, &byte, 1) <= 0) break;
+      auto got = support::posix::read_some(STDIN_FILENO, std::span(&byte, 1));
+      if (!got || *got == 0) break;
     }
     if (fds[0].revents == 0) continue;
-    int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
+    UniqueFd client(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client) continue;
     if (active.load() >= kMaxConnections) {
-      static constexpr std::string_view kBusy =
-          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      send(client, kBusy.data(), kBusy.size(), MSG_NOSIGNAL);
-      close(client);
+      (void)support::posix::send_all(
+          client.get(), "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
       continue;
     }
     ++active;
-    std::thread([client] {
-      trellgate::serve_connection(client, policy);
+    std::thread([client = std::move(client)]() mutable {
+      trellgate::serve_connection(std::move(client), policy);
       --active;
     }).detach();
   }
   std::cerr << "trellgate: stopping\n";
-  close(listener);
+  listener.reset();
   std::fflush(stderr);
   _exit(0);
 }

@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "loopback_http_server.hpp"
+#include "test_support/loopback_http_server.hpp"
+#include "test_support/files.hpp"
+#include "support/posix/child_status.hpp"
+#include "support/posix/io.hpp"
+#include "support/posix/spawn.hpp"
+#include "support/posix/temp_paths.hpp"
+#include "support/posix/unique_fd.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
@@ -24,12 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using support::posix::UniqueFd;
+
 // Waits a bounded time for `pid` to end; its raw status, or nothing.
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
+std::optional<int> exit_within(pid_t pid, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    auto status = support::posix::check_exit(pid);
+    if (!status) return std::nullopt;
+    if (*status) return *status;
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(10ms);
   }
@@ -38,38 +45,32 @@ std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
 class TrellgateProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/trellgate_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    auto dir = support::posix::TempDir::create("trellgate_test_");
+    ASSERT_TRUE(dir);
+    scratch_ = std::move(*dir);
+    dir_ = scratch_.path();
   }
 
   void TearDown() override {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      (void)support::posix::wait_for_exit(pid_);
     }
-    if (stdin_write_ >= 0) close(stdin_write_);
-    fs::remove_all(dir_);
   }
 
   // Starts trellgate with `args` after the ready file and waits for its port.
   int start(std::vector<std::string> args) {
     ready_ = dir_ / "ready.port";
     args.insert(args.begin(), {TRELLGATE_PATH, "--ready-file", ready_.string()});
-    int stdin_pipe[2];
-    EXPECT_EQ(pipe2(stdin_pipe, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, stdin_pipe[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(stdin_pipe[0]);
-    stdin_write_ = stdin_pipe[1];
+    auto stdin_pipe = support::posix::make_pipe();
+    if (!stdin_pipe) return 0;
+    support::posix::SpawnOptions options;
+    options.stdio = {support::posix::StreamSource::from(stdin_pipe->read.get()),
+                     support::posix::StreamSource::null_device(), support::posix::StreamSource::null_device()};
+    auto pid = support::posix::spawn_program(args, options);
+    if (!pid) return 0;
+    pid_ = *pid;
+    stdin_write_ = std::move(stdin_pipe->write);
     auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!fs::exists(ready_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     std::ifstream in(ready_);
@@ -87,10 +88,11 @@ class TrellgateProgram : public ::testing::Test {
     return test_support::run_program("curl", args).out;
   }
 
+  support::posix::TempDir scratch_;
   fs::path dir_;
   fs::path ready_;
   pid_t pid_ = -1;
-  int stdin_write_ = -1;
+  UniqueFd stdin_write_;
 };
 
 TEST_F(TrellgateProgram, ForwardsAllowedHostsAndRefusesOthersWith403) {
@@ -98,9 +100,7 @@ TEST_F(TrellgateProgram, ForwardsAllowedHostsAndRefusesOthersWith403) {
   int port = start({"--bind-address", "127.0.0.1", "--default-policy", "block", "--allow-host", "localhost"});
   ASSERT_GT(port, 0);
   // The ready file was published whole: nothing but the port and a newline.
-  std::ifstream in(ready_);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, std::to_string(port) + "\n");
+  EXPECT_EQ(test_support::read_file(ready_), std::to_string(port) + "\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1) << "no temporary file is left beside it";
 
   const std::string origin = ":" + std::to_string(server.port());
@@ -130,26 +130,29 @@ TEST_F(TrellgateProgram, BoundsItsConnections) {
   int port = start({"--default-policy", "block", "--allow-host", "localhost"});
   ASSERT_GT(port, 0);
   auto connect_to_proxy = [port] {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     return fd;
   };
   // Clients that connect and say nothing hold every place.
-  std::vector<int> idle;
+  std::vector<UniqueFd> idle;
   for (int i = 0; i < 64; ++i) idle.push_back(connect_to_proxy());
-  int extra = connect_to_proxy();
+  UniqueFd extra = connect_to_proxy();
   std::string answer;
   char chunk[256];
-  for (ssize_t got; (got = recv(extra, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
-  close(extra);
+  for (;;) {
+    auto got = support::posix::receive_some(extra.get(), chunk);
+    if (!got || *got == 0) break;
+    answer.append(chunk, *got);
+  }
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 503 ")) << answer;
 
   // Their places come back once they leave.
-  for (int fd : idle) close(fd);
+  idle.clear();
   const std::string origin = ":" + std::to_string(server.port());
   std::string served;
   for (int i = 0; i < 100 && served != "hello /again 200"; ++i) {
@@ -162,16 +165,15 @@ TEST_F(TrellgateProgram, BoundsItsConnections) {
 TEST_F(TrellgateProgram, EndsOnSigtermAndWhenItsInputCloses) {
   ASSERT_GT(start({}), 0);
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
-  auto status = wait_for_exit(pid_, 5s);
+  auto status = exit_within(pid_, 5s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   pid_ = -1;
 
   fs::remove(ready_);
   ASSERT_GT(start({}), 0);
-  close(stdin_write_);
-  stdin_write_ = -1;
-  status = wait_for_exit(pid_, 5s);
+  stdin_write_.reset();
+  status = exit_within(pid_, 5s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status));
   pid_ = -1;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "kost_common/default_env.hpp"
 #include "seatbelt_common/default_env.hpp"
-#include "seatbelt_common/env_overlay.hpp"
 #include "support/text/escape.hpp"
 
 namespace seatbelt_common::seatbelt_runner {

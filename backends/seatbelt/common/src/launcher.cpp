@@ -4,10 +4,8 @@
 #include <linux/close_range.h>
 #include <sandbox.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,18 +15,20 @@
 #include <utility>
 
 #include "seatbelt_common/child_environment.hpp"
-#include "seatbelt_common/interruptible_reader.hpp"
+#include "kost_common/interruptible_reader.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/profile_builder.hpp"
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
 #include "seatbelt_common/refusal.hpp"
 #include "seatbelt_common/sandboxed_process.hpp"
 #include "seatbelt_common/secure_temp_file.hpp"
 #include "seatbelt_common/working_directory.hpp"
+#include "support/posix/child_status.hpp"
+#include "support/posix/io.hpp"
+#include "support/posix/spawn.hpp"
+#include "support/posix/unique_fd.hpp"
 #include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
-
-extern char** environ;
 
 namespace seatbelt_common::seatbelt_runner {
 
@@ -85,28 +85,13 @@ void set_variable(std::vector<std::string>& environment, std::string_view name, 
   environment.push_back(std::move(entry));
 }
 
-std::vector<char*> c_strings(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
+// Async-signal-safe pieces of the forked child. A failed write has nowhere
+// to be reported.
 
-// Async-signal-safe pieces of the forked child.
-
-void write_raw(int fd, const char* text, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
+void write_raw(int fd, std::string_view text) { (void)support::posix::write_all(fd, text); }
 
 [[noreturn]] void report_and_exit(int error_pipe, int errnum) {
-  write_raw(error_pipe, reinterpret_cast<const char*>(&errnum), sizeof errnum);
+  write_raw(error_pipe, std::string_view(reinterpret_cast<const char*>(&errnum), sizeof errnum));
   _exit(127);
 }
 
@@ -152,10 +137,9 @@ struct ChildPlan {
   char* error = nullptr;
   if (sandbox_init(plan.command->profile.c_str(), 0, &error) != 0) {
     if (error != nullptr) {
-      static constexpr char kPrefix[] = "Seatbelt: sandbox_init failed: ";
-      write_raw(2, kPrefix, sizeof kPrefix - 1);
-      write_raw(2, error, std::strlen(error));
-      write_raw(2, "\n", 1);
+      write_raw(2, "Seatbelt: sandbox_init failed: ");
+      write_raw(2, error);
+      write_raw(2, "\n");
       sandbox_free_error(error);
     }
     report_and_exit(error_pipe, EPERM);
@@ -167,40 +151,23 @@ struct ChildPlan {
 }
 
 // Forks and execs; the child's failure before exec comes back as its errno.
+// The sandbox hook runs between the two, so posix_spawn cannot start it.
 support::Result<pid_t, int> fork_exec(const ChildPlan& plan) {
-  int error_pipe[2];
-  if (pipe2(error_pipe, O_CLOEXEC) != 0) return support::Unexpected(errno);
+  auto error_pipe = support::posix::make_pipe();
+  if (!error_pipe) return support::Unexpected(error_pipe.error());
   pid_t pid = fork();
-  if (pid < 0) {
-    int errnum = errno;
-    close(error_pipe[0]);
-    close(error_pipe[1]);
-    return support::Unexpected(errnum);
-  }
-  if (pid == 0) {
-    close(error_pipe[0]);
-    run_child(plan, error_pipe[1]);
-  }
-  close(error_pipe[1]);
+  if (pid < 0) return support::Unexpected(errno);
+  if (pid == 0) run_child(plan, error_pipe->write.get());
+  error_pipe->write.reset();
   int child_errno = 0;
-  std::size_t got = 0;
-  while (got < sizeof child_errno) {
-    ssize_t n = read(error_pipe[0], reinterpret_cast<char*>(&child_errno) + got, sizeof child_errno - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(error_pipe[0]);
-  if (got == 0) return pid;  // exec closed the pipe
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  return support::Unexpected(got == sizeof child_errno ? child_errno : EIO);
-}
-
-void close_all(std::initializer_list<int> fds) {
-  for (int fd : fds) {
-    if (fd >= 0) close(fd);
-  }
+  auto got = support::posix::read_full(error_pipe->read.get(),
+                                       std::span(reinterpret_cast<char*>(&child_errno), sizeof child_errno));
+  // Nothing to read: exec closed the pipe (an unreadable pipe tells nothing
+  // either, and the child is running).
+  const std::size_t count = got.value_or(0);
+  if (count == 0) return pid;
+  (void)support::posix::wait_for_exit(pid);
+  return support::Unexpected(count == sizeof child_errno ? child_errno : EIO);
 }
 
 SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool inherit_stdio,
@@ -231,26 +198,26 @@ SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool
   if (request.script.find('\0') != std::string::npos) {
     return refuse("failed to spawn sandboxed process: nul byte found in provided data");
   }
-  std::vector<char*> argv = c_strings(command.argv);
-  std::vector<char*> envp = c_strings(environment);
+  std::vector<char*> argv = support::posix::c_strings(command.argv);
+  std::vector<char*> envp = support::posix::c_strings(environment);
 
-  int in[2] = {-1, -1};
-  int out[2] = {-1, -1};
-  int err[2] = {-1, -1};
+  support::posix::Pipe in;
+  support::posix::Pipe out;
+  support::posix::Pipe err;
   if (!inherit_stdio) {
-    for (int* pipe : {in, out, err}) {
-      if (pipe2(pipe, O_CLOEXEC) != 0) {
-        int errnum = errno;
-        close_all({in[0], in[1], out[0], out[1], err[0], err[1]});
-        return refuse("failed to spawn sandboxed process: " + os_error_text(errnum));
-      }
+    for (support::posix::Pipe* pipe : {&in, &out, &err}) {
+      auto made = support::posix::make_pipe();
+      if (!made) return refuse("failed to spawn sandboxed process: " + os_error_text(made.error()));
+      *pipe = std::move(*made);
     }
   }
-  ChildPlan plan{&command, argv.data(), envp.data(), absolute.c_str(), {in[0], out[1], err[1]}};
+  ChildPlan plan{&command, argv.data(), envp.data(), absolute.c_str(), {in.read.get(), out.write.get(), err.write.get()}};
   auto started = fork_exec(plan);
-  close_all({in[0], out[1], err[1]});
+  // The child's ends are the child's now.
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
   if (!started) {
-    close_all({in[1], out[0], err[0]});
     int errnum = started.error();
     if (errnum == EPERM || errnum == EACCES) {
       return refuse(
@@ -264,17 +231,12 @@ SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool
 
   SeatbeltSandboxProcess::Parts parts;
   if (!inherit_stdio) {
-    auto wrapped_out = kost_common::interruptible_reader::wrap_pipe(out[0]);
-    auto wrapped_err = wrapped_out ? kost_common::interruptible_reader::wrap_pipe(err[0])
+    auto wrapped_out = kost_common::interruptible_reader::wrap_pipe(std::move(out.read));
+    auto wrapped_err = wrapped_out ? kost_common::interruptible_reader::wrap_pipe(std::move(err.read))
                                    : support::Result<kost_common::interruptible_reader::WrappedPipe, ProcessError>{};
     if (!wrapped_out || !wrapped_err) {
-      // A failed wrap has closed its own descriptor; a stderr end never
-      // wrapped is still open.
-      if (!wrapped_out) close(err[0]);
       ::kill(pid, SIGKILL);
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-      close(in[1]);
+      (void)support::posix::wait_for_exit(pid);
       const ProcessError& first = !wrapped_out ? wrapped_out.error() : wrapped_err.error();
       return refuse("Seatbelt: failed to wrap stdio pipes: " + first.display());
     }
@@ -282,7 +244,7 @@ SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool
     parts.stdout_canceller = std::move(wrapped_out->canceller);
     parts.stderr_reader = std::move(wrapped_err->reader);
     parts.stderr_canceller = std::move(wrapped_err->canceller);
-    parts.stdin_fd = in[1];
+    parts.stdin_pipe = std::move(in.write);
   }
   parts.coordinator = std::move(coordinator);
   parts.pid = pid;
@@ -306,67 +268,49 @@ SpawnOutcome terminal_launch(const ExecutionRequest& request, Logger& logger, bo
   if (!inherit_stdio) return refuse("Seatbelt launchMethod 'open' launches Terminal.app and cannot stream over pipes");
   logger.write_str("Seatbelt: using LaunchServices (open) launch method\n");
 
+  // Each file written below is removed on every refusal that follows it.
   auto profile_file = write_secure_temp_file("sarn_sb_profile_", profile, 0600);
   if (!profile_file) return refuse("failed to write profile: " + profile_file.error().display());
 
   auto directory = working_directory_for(request);
-  if (!directory) {
-    cleanup_files({*profile_file});
-    return refuse(std::move(directory.error()));
-  }
+  if (!directory) return refuse(std::move(directory.error()));
   const auto& [resolved, absolute] = *directory;
   const std::string shown = support::text::escape_control_characters(absolute);
   struct stat info {};
   if (stat(absolute.c_str(), &info) != 0) {
-    int errnum = errno;
-    cleanup_files({*profile_file});
+    const int errnum = errno;
     return refuse("seatbelt working directory '" + shown + "' cannot be used: " + os_error_text(errnum));
   }
-  if (!S_ISDIR(info.st_mode)) {
-    cleanup_files({*profile_file});
-    return refuse("seatbelt working directory '" + shown + "' is not a directory");
-  }
+  if (!S_ISDIR(info.st_mode)) return refuse("seatbelt working directory '" + shown + "' is not a directory");
   if (absolute.find('\0') != std::string::npos || access(absolute.c_str(), X_OK) != 0) {
-    cleanup_files({*profile_file});
     return refuse("seatbelt working directory '" + shown + "' cannot be entered: no search (execute) permission");
   }
 
   EnvPairs pairs = resolve_environment(request, proxy, resolved ? std::optional(absolute) : std::nullopt);
-  std::string helper = terminal_helper_script(pairs, absolute, *profile_file, request.script);
+  std::string helper = terminal_helper_script(pairs, absolute, profile_file->path(), request.script);
   auto helper_file = write_secure_temp_file("sarn_sb_helper_", helper, 0700);
-  if (!helper_file) {
-    cleanup_files({*profile_file});
-    return refuse("failed to write helper script: " + helper_file.error().display());
-  }
-  std::string launcher_text = "#!/bin/sh\nexec '" + *helper_file + "'\n";
+  if (!helper_file) return refuse("failed to write helper script: " + helper_file.error().display());
+  std::string launcher_text = "#!/bin/sh\nexec '" + helper_file->path() + "'\n";
   auto launcher_file = write_secure_temp_file("sarn_sb_launch_", launcher_text, 0700);
-  if (!launcher_file) {
-    cleanup_files({*profile_file, *helper_file});
-    return refuse("failed to write .command file: " + launcher_file.error().display());
+  if (!launcher_file) return refuse("failed to write .command file: " + launcher_file.error().display());
+  if (auto renamed = launcher_file->rename_to(launcher_file->path() + ".command"); !renamed) {
+    return refuse("failed to rename to .command: " + os_error_text(renamed.error()));
   }
-  std::string command_file = *launcher_file + ".command";
-  if (rename(launcher_file->c_str(), command_file.c_str()) != 0) {
-    int errnum = errno;
-    cleanup_files({*launcher_file, *profile_file, *helper_file});
-    return refuse("failed to rename to .command: " + os_error_text(errnum));
-  }
+  const std::string& command_file = launcher_file->path();
   logger.write_str("Seatbelt: launching via: open -n -W " + command_file + "\n");
 
-  std::vector<std::string> args = {std::string(platform_paths::kOpenProgram), "-n", "-W", "-a", "Terminal",
-                                   command_file};
-  std::vector<char*> argv = c_strings(args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  std::vector<std::string> files = {*profile_file, *helper_file, command_file};
-  if (spawned != 0) {
-    cleanup_files(files);
-    return refuse("failed to launch via open: " + os_error_text(spawned));
-  }
+  support::posix::SpawnOptions options;
+  options.stdio = {support::posix::StreamSource::null_device(), support::posix::StreamSource::null_device(),
+                   support::posix::StreamSource::null_device()};
+  auto spawned = support::posix::spawn_program(
+      {std::string(platform_paths::kOpenProgram), "-n", "-W", "-a", "Terminal", command_file}, options);
+  if (!spawned) return refuse("failed to launch via open: " + os_error_text(spawned.error()));
+  const pid_t pid = *spawned;
 
+  std::vector<support::posix::TempFile> files;
+  files.push_back(std::move(*profile_file));
+  files.push_back(std::move(*helper_file));
+  files.push_back(std::move(*launcher_file));
   SeatbeltSandboxProcess::Parts parts;
   parts.temp_files = std::move(files);
   parts.coordinator = std::move(coordinator);

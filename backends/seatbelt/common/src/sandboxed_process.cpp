@@ -1,11 +1,7 @@
 #include "seatbelt_common/sandboxed_process.hpp"
 
-#include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +11,8 @@
 #include <utility>
 
 #include "kost_common/termination_signals.hpp"
+#include "support/posix/child_status.hpp"
+#include "support/posix/io.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 
@@ -30,71 +28,36 @@ support::Unexpected<ProcessError> os_failure(int errnum) { return support::Unexp
 // The write end of the child's stdin pipe; closing it ends the child's input.
 class PipeWriter final : public kost_common::sandbox_process::WriteStream {
  public:
-  explicit PipeWriter(int fd) : fd_(fd) {}
-  ~PipeWriter() override { close(fd_); }
-  PipeWriter(const PipeWriter&) = delete;
-  PipeWriter& operator=(const PipeWriter&) = delete;
+  explicit PipeWriter(support::posix::UniqueFd fd) : fd_(std::move(fd)) {}
 
-  // A child that no longer reads makes this fail with EPIPE; the SIGPIPE
-  // that comes with it would end the runner, so it is held back for the
-  // write and the one it raised is taken away again.
+  // A child that no longer reads makes this fail with EPIPE, without the
+  // SIGPIPE that would end the runner.
   support::Result<std::size_t, ProcessError> write(std::span<const char> bytes) override {
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    sigset_t saved;
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-
-    ssize_t sent;
-    int errnum = 0;
-    do {
-      sent = ::write(fd_, bytes.data(), bytes.size());
-      errnum = sent < 0 ? errno : 0;
-    } while (sent < 0 && errnum == EINTR);
-
-    if (sent < 0 && errnum == EPIPE && !was_pending) {
-      const timespec now{0, 0};
-      while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    if (sent < 0) return os_failure(errnum);
-    return static_cast<std::size_t>(sent);
+    auto sent = support::posix::write_some_to_pipe(fd_.get(), std::string_view(bytes.data(), bytes.size()));
+    if (!sent) return os_failure(sent.error());
+    return *sent;
   }
 
  private:
-  int fd_;
+  support::posix::UniqueFd fd_;
 };
 
 }  // namespace
 
 support::Result<std::optional<int>, ProcessError> ChildProcess::try_wait() {
   if (status_) return status_;
-  for (;;) {
-    int status = 0;
-    pid_t got = waitpid(pid_, &status, WNOHANG);
-    if (got == pid_) {
-      status_ = status;
-      return status_;
-    }
-    if (got == 0) return std::nullopt;
-    if (errno != EINTR) return os_failure(errno);
-  }
+  auto checked = support::posix::check_exit(pid_);
+  if (!checked) return os_failure(checked.error());
+  status_ = *checked;
+  return status_;
 }
 
 support::Result<int, ProcessError> ChildProcess::wait() {
   if (status_) return *status_;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid_, &status, 0) == pid_) {
-      status_ = status;
-      return status;
-    }
-    if (errno != EINTR) return os_failure(errno);
-  }
+  auto status = support::posix::wait_for_exit(pid_);
+  if (!status) return os_failure(status.error());
+  status_ = *status;
+  return *status;
 }
 
 std::int32_t exit_code_of(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
@@ -144,36 +107,31 @@ void join_discard(std::thread& thread) {
   if (thread.joinable()) thread.join();
 }
 
-void cleanup_files(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) unlink(path.c_str());
-}
-
 support::Result<std::optional<NativeStdio>, ProcessError> duplicate_and_take_native_stdio(
-    int& stdin_fd, std::unique_ptr<InterruptibleReader>& stdout_reader,
+    support::posix::UniqueFd& stdin_pipe, std::unique_ptr<InterruptibleReader>& stdout_reader,
     std::unique_ptr<InterruptibleReader>& stderr_reader) {
   const std::pair<const char*, int> sources[] = {
-      {"stdin", stdin_fd},
+      {"stdin", stdin_pipe.get()},
       {"stdout", stdout_reader ? stdout_reader->source_fd() : -1},
       {"stderr", stderr_reader ? stderr_reader->source_fd() : -1},
   };
-  int copies[3] = {-1, -1, -1};
+  support::posix::UniqueFd copies[3];
   for (int i = 0; i < 3; ++i) {
     if (sources[i].second < 0) continue;
-    copies[i] = fcntl(sources[i].second, F_DUPFD_CLOEXEC, 0);
-    if (copies[i] < 0) {
-      ProcessError error = ProcessError::from_errno(errno);
+    auto copy = support::posix::duplicate_fd(sources[i].second);
+    if (!copy) {
+      ProcessError error = ProcessError::from_errno(copy.error());
       error.message = std::string("failed to duplicate the ") + sources[i].first + " pipe: " + error.message;
-      for (int j = 0; j < i; ++j) {
-        if (copies[j] >= 0) close(copies[j]);
-      }
       return support::Unexpected(std::move(error));
     }
+    copies[i] = std::move(*copy);
   }
-  if (copies[0] < 0 && copies[1] < 0 && copies[2] < 0) return std::nullopt;
-  if (stdin_fd >= 0) close(std::exchange(stdin_fd, -1));
+  if (!copies[0] && !copies[1] && !copies[2]) return std::nullopt;
+  stdin_pipe.reset();
   stdout_reader.reset();
   stderr_reader.reset();
-  return NativeStdio{copies[0], copies[1], copies[2]};
+  // From here the receiver owns the copies.
+  return NativeStdio{copies[0].release(), copies[1].release(), copies[2].release()};
 }
 
 SeatbeltSandboxProcess::SeatbeltSandboxProcess(Parts parts) : parts_(std::move(parts)), child_(parts_.pid) {}
@@ -185,11 +143,10 @@ SeatbeltSandboxProcess::~SeatbeltSandboxProcess() {
   }
   (void)child_.wait();
   run_cleanup();
-  if (parts_.stdin_fd >= 0) close(std::exchange(parts_.stdin_fd, -1));
 }
 
 support::Result<std::optional<NativeStdio>, ProcessError> SeatbeltSandboxProcess::take_native_stdio() {
-  auto taken = duplicate_and_take_native_stdio(parts_.stdin_fd, parts_.stdout_reader, parts_.stderr_reader);
+  auto taken = duplicate_and_take_native_stdio(parts_.stdin_pipe, parts_.stdout_reader, parts_.stderr_reader);
   if (taken && *taken) {
     parts_.stdout_canceller.reset();
     parts_.stderr_canceller.reset();
@@ -198,8 +155,8 @@ support::Result<std::optional<NativeStdio>, ProcessError> SeatbeltSandboxProcess
 }
 
 std::unique_ptr<kost_common::sandbox_process::WriteStream> SeatbeltSandboxProcess::take_stdin() {
-  if (parts_.stdin_fd < 0) return nullptr;
-  return std::make_unique<PipeWriter>(std::exchange(parts_.stdin_fd, -1));
+  if (!parts_.stdin_pipe) return nullptr;
+  return std::make_unique<PipeWriter>(std::move(parts_.stdin_pipe));
 }
 
 std::unique_ptr<kost_common::sandbox_process::ReadStream> SeatbeltSandboxProcess::take_stdout() {
@@ -231,7 +188,7 @@ support::Result<void, ProcessError> SeatbeltSandboxProcess::kill_child() {
 }
 
 support::Result<std::int32_t, ProcessError> SeatbeltSandboxProcess::wait() {
-  if (parts_.stdin_fd >= 0) close(std::exchange(parts_.stdin_fd, -1));
+  parts_.stdin_pipe.reset();
 
   // Output nobody reads is drained so the child cannot block on a full pipe.
   // A drain that cannot start drops its pipe instead: the child then gets
@@ -289,7 +246,7 @@ std::unique_ptr<kost_common::sandbox_process::StreamCloser> SeatbeltSandboxProce
 void SeatbeltSandboxProcess::run_cleanup() {
   Logger discarded;
   parts_.coordinator.stop(discarded);
-  cleanup_files(std::exchange(parts_.temp_files, {}));
+  parts_.temp_files.clear();
 }
 
 }  // namespace seatbelt_common::seatbelt_runner

@@ -1,50 +1,40 @@
 #include "seatbelt_common/secure_temp_file.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "support/posix/io.hpp"
+#include "support/posix/unique_fd.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 
 using kost_common::sandbox_process::ProcessError;
 
-std::string system_temp_dir() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
-}
-
 namespace {
 
+support::Unexpected<ProcessError> os_failure(int errnum) { return support::Unexpected(ProcessError::from_errno(errnum)); }
+
 support::Result<std::uint64_t, ProcessError> random_u64() {
-  int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return support::Unexpected(ProcessError::from_errno(errno));
-  unsigned char bytes[8];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = read(fd, bytes + got, sizeof bytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int errnum = n < 0 ? errno : EIO;
-      close(fd);
-      return support::Unexpected(ProcessError::from_errno(errnum));
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
+  auto source = support::posix::open_fd("/dev/urandom", O_RDONLY);
+  if (!source) return os_failure(source.error());
+  char bytes[8];
+  auto got = support::posix::read_full(source->get(), bytes);
+  if (!got) return os_failure(got.error());
+  if (*got != sizeof bytes) return os_failure(EIO);
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];  // little-endian
+  for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);  // little-endian
   return value;
 }
 
 }  // namespace
 
-support::Result<std::string, ProcessError> write_secure_temp_file(std::string_view prefix, std::string_view bytes,
-                                                                  mode_t mode) {
-  std::string dir = system_temp_dir();
+support::Result<support::posix::TempFile, ProcessError> write_secure_temp_file(std::string_view prefix,
+                                                                               std::string_view bytes, mode_t mode) {
+  std::string dir = support::posix::temp_directory();
   if (!dir.ends_with('/')) dir += '/';
   for (int attempt = 0; attempt < 8; ++attempt) {
     auto random = random_u64();
@@ -52,23 +42,14 @@ support::Result<std::string, ProcessError> write_secure_temp_file(std::string_vi
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(*random));
     std::string path = dir + std::string(prefix) + digits;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return support::Unexpected(ProcessError::from_errno(errno));
+    auto fd = support::posix::open_fd(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (!fd) {
+      if (fd.error() == EEXIST) continue;
+      return os_failure(fd.error());
     }
-    while (!bytes.empty()) {
-      ssize_t n = write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        int errnum = errno;
-        close(fd);
-        return support::Unexpected(ProcessError::from_errno(errnum));
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return path;
+    support::posix::TempFile file(std::move(path));
+    if (auto written = support::posix::write_all(fd->get(), bytes); !written) return os_failure(written.error());
+    return file;
   }
   return support::Unexpected(ProcessError::other("failed to create unique temp file after 8 attempts"));
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "seatbelt_common/profile_builder.hpp"
-#include "utf8_lossy.hpp"
-#include "white_space.hpp"
+#include "support/text/utf8.hpp"
+#include "support/text/white_space.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 namespace {
@@ -44,10 +44,10 @@ std::optional<std::string> resolved_working_directory_opt(const kost_common::mod
 std::optional<std::string> resolved_working_directory_opt(const kost_common::models::ExecutionRequest& request,
                                                           const std::optional<std::string>& home,
                                                           const file_query::FileQuery& files) {
-  if (!detail::is_blank(request.working_directory)) return expanded_or_as_written(request.working_directory, home);
+  if (!support::text::is_blank(request.working_directory)) return expanded_or_as_written(request.working_directory, home);
   for (const auto* list : {&request.policy.readwrite_paths, &request.policy.readonly_paths}) {
     for (const auto& path : *list) {
-      if (detail::is_blank(path)) continue;
+      if (support::text::is_blank(path)) continue;
       if (names_directory(expanded_or_as_written(path, home), files)) return expanded_or_as_written(path, home);
     }
   }
@@ -59,10 +59,10 @@ support::Result<std::string, std::error_code> absolute_working_directory(std::st
   auto base = current_directory();
   if (!base) return base;
   std::string joined = std::move(*base);
-  if (directory.empty()) return detail::utf8_lossy(joined);
+  if (directory.empty()) return support::text::repair_utf8(joined);
   if (!joined.ends_with('/')) joined += '/';
   joined += directory;
-  return detail::utf8_lossy(joined);
+  return support::text::repair_utf8(joined);
 }
 
 }  // namespace seatbelt_common::seatbelt_runner

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "kost_common/default_env.hpp"
 #include "seatbelt_common/child_environment.hpp"
 #include "seatbelt_common/default_env.hpp"
-#include "seatbelt_common/env_overlay.hpp"
 
 namespace {
 
 using kost_common::models::ExecutionRequest;
 using kost_common::models::ProxyAddress;
-using seatbelt_common::EnvPairs;
+using kost_common::default_env::EnvPairs;
 using seatbelt_common::seatbelt_runner::nul_byte_refusal;
 using seatbelt_common::seatbelt_runner::resolve_environment;
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,7 +17,7 @@
 #include "launch_fixture.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/seatbelt_runner.hpp"
-#include "../../../../tools/trellgate/tests/loopback_http_server.hpp"
+#include "test_support/loopback_http_server.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "fake_file_query.hpp"
 #include "seatbelt_common/profile_builder.hpp"
+#include "test_support/files.hpp"
 
 namespace {
 
@@ -25,12 +26,7 @@ using seatbelt_test::FakeFileQuery;
 
 const std::string kGoldenDir = PROJECT_SOURCE_DIR "/backends/seatbelt/common/tests/golden/";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 struct GoldenCase {
   const char* name;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <string>
 
 #include "kost_common/logger.hpp"
 #include "launch_fixture.hpp"
 #include "seatbelt_common/launcher.hpp"
+#include "test_support/blocked_thread.hpp"
 
 namespace {
 
@@ -146,12 +148,19 @@ TEST_F(SandboxedProcess, CloserHandlesEndABlockedRead) {
   ASSERT_TRUE(first && second);
   std::array<char, 64> buffer;
   EXPECT_EQ(out->read(buffer).value(), 6u);
-  std::thread closing([&] {
-    std::this_thread::sleep_for(20ms);
-    second->close();
+  // The child still holds its end open: only the closer can end this read.
+  std::atomic<pid_t> reader_id{0};
+  support::Result<std::size_t, kost_common::sandbox_process::ProcessError> got = 1;
+  std::thread reading([&] {
+    reader_id = test_support::current_thread_id();
+    got = out->read(buffer);
   });
-  EXPECT_EQ(out->read(buffer).value(), 0u) << "the child still holds its end open";
-  closing.join();
+  while (reader_id == 0) std::this_thread::yield();
+  test_support::wait_until_blocked(reader_id, test_support::poll_calls());
+  second->close();
+  reading.join();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, 0u);
   first->close();
   EXPECT_TRUE(process->kill());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +29,11 @@ enum class IrContainment : std::uint8_t {
 };
 
 // "process", "processcontainer", ... "bubblewrap": the name as requests
-// write it.
+// write it, in the order of the values.
+inline constexpr std::array<std::string_view, 11> kIrContainmentTexts{
+    "process", "processcontainer", "vm",       "windows_sandbox",   "lxc",       "microvm",
+    "hyperlight", "wslc",          "seatbelt", "isolation_session", "bubblewrap"};
+
 std::string_view to_text(IrContainment value);
 
 enum class IrPhase : std::uint8_t { one_shot, provision, start, exec, stop, deprovision };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kost_common/audit.hpp"
+#include "support/posix/unique_fd.hpp"
 #include "support/result.hpp"
 
 namespace kost_common::logger {
@@ -29,12 +30,11 @@ class Logger {
   // the logger. Defaults to standard output.
   explicit Logger(bool capture_enabled = true);
   Logger(bool capture_enabled, std::ostream& console);
-  ~Logger();
 
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
-  Logger(Logger&& other) noexcept;
-  Logger& operator=(Logger&& other) noexcept;
+  Logger(Logger&& other) noexcept = default;
+  Logger& operator=(Logger&& other) noexcept = default;
 
   // One line: `text` plus "\n".
   void log_line(std::string_view text);
@@ -57,15 +57,14 @@ class Logger {
   const std::string& captured() const { return captured_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
   bool capture_enabled() const { return capture_enabled_; }
-  bool has_file_sink() const { return file_fd_ >= 0; }
+  bool has_file_sink() const { return file_fd_.valid(); }
 
  private:
   void emit(std::string_view text);
-  void close_file();
 
   std::string captured_;
   std::vector<std::string> warnings_;
-  int file_fd_ = -1;
+  support::posix::UniqueFd file_fd_;
   bool capture_enabled_ = true;
   std::ostream* console_;
 };

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "kost_common/execution_request.hpp"
-#include "seatbelt_common/env_pairs.hpp"
+#include "seatbelt_common/default_env.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 

@@ -3,7 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "seatbelt_common/env_pairs.hpp"
+#include "kost_common/default_env.hpp"
+
+namespace seatbelt_common {
+using kost_common::default_env::EnvPairs;
+}  // namespace seatbelt_common
 
 namespace seatbelt_common::default_env {
 

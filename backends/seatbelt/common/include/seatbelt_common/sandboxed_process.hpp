@@ -10,9 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "kost_common/interruptible_reader.hpp"
 #include "kost_common/sandbox_process.hpp"
-#include "seatbelt_common/interruptible_reader.hpp"
-#include "seatbelt_common/proxy_coordinator.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
+#include "support/posix/temp_paths.hpp"
+#include "support/posix/unique_fd.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 
@@ -63,14 +65,11 @@ TimedWait wait_with_timeout(ChildProcess& child, std::optional<std::chrono::mill
 std::thread spawn_discard(std::unique_ptr<InterruptibleReader> reader);
 void join_discard(std::thread& thread);
 
-// Deletes each file, ignoring errors.
-void cleanup_files(const std::vector<std::string>& paths);
-
 // The running sandboxed command of a Seatbelt run.
 class SeatbeltSandboxProcess final : public kost_common::sandbox_process::SandboxProcess {
  public:
   struct Parts {
-    std::vector<std::string> temp_files;
+    std::vector<support::posix::TempFile> temp_files;
     UnixProxyCoordinator coordinator;
     pid_t pid = -1;
     std::optional<std::chrono::milliseconds> timeout;
@@ -78,7 +77,7 @@ class SeatbeltSandboxProcess final : public kost_common::sandbox_process::Sandbo
     std::unique_ptr<InterruptibleReader> stderr_reader;
     std::shared_ptr<ReadCanceller> stdout_canceller;
     std::shared_ptr<ReadCanceller> stderr_canceller;
-    int stdin_fd = -1;
+    support::posix::UniqueFd stdin_pipe;
     // The child leads its own process group, so a kill takes the group.
     bool group_kill = false;
   };
@@ -103,7 +102,6 @@ class SeatbeltSandboxProcess final : public kost_common::sandbox_process::Sandbo
   // Stops the test proxy and deletes the temporary files; repeatable.
   void run_cleanup();
 
-  const std::vector<std::string>& temp_files() const { return parts_.temp_files; }
   const UnixProxyCoordinator& coordinator() const { return parts_.coordinator; }
   bool group_kill_enabled() const { return parts_.group_kill; }
 
@@ -118,7 +116,7 @@ class SeatbeltSandboxProcess final : public kost_common::sandbox_process::Sandbo
 // nothing when all are absent. On success the process's own stdin
 // descriptor is closed and both readers are released.
 support::Result<std::optional<NativeStdio>, ProcessError> duplicate_and_take_native_stdio(
-    int& stdin_fd, std::unique_ptr<InterruptibleReader>& stdout_reader,
+    support::posix::UniqueFd& stdin_pipe, std::unique_ptr<InterruptibleReader>& stdout_reader,
     std::unique_ptr<InterruptibleReader>& stderr_reader);
 
 }  // namespace seatbelt_common::seatbelt_runner

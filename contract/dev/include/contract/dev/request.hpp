@@ -3,7 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "contract/dev/network.hpp"
 #include "contract/dev/one_shot.hpp"
+#include "contract/dev/primitives.hpp"
+#include "contract/dev/stable.hpp"
 #include "support/result.hpp"
 
 namespace sarn_config_contract::dev::request {
@@ -21,6 +24,13 @@ inline constexpr std::string_view kIsolationSessionNetworkText =
     "IsolationSession requires an explicit network policy with network.egress.default=allow, "
     "network.ingress.default=allow, and network.ingress.hostLoopback=allow, without rules or "
     "runtimeConfig.networkProxy";
+
+// Whether a request's network and runtime configuration state the fixed open
+// policy of an isolation session in full: egress and ingress allowed, no rule
+// lists (an empty one counts), no runtime proxy. Shared by every family whose
+// one-shot request has these two sections.
+bool states_open_network(const primitives::OptionalField<network::Network>& network,
+                         const primitives::OptionalField<stable::RuntimeConfig>& runtime_config);
 
 // The check of a one-shot request after reading: an isolation-session run
 // must state the fixed open network policy in full.

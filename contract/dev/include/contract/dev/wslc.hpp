@@ -34,7 +34,9 @@ constexpr auto record_table(std::type_identity<PortMapping>) {
       field<&PortMapping::container_port>("containerPort").required(), field<&PortMapping::protocol>("protocol"));
 }
 
-struct OneShotWslc {
+// The same record in every family that has it but for the port mapping.
+template <class Mapping>
+struct BasicOneShotWslc {
   OptionalField<std::string> target_os;
   OptionalField<std::string> image;
   OptionalField<std::string> image_tar_path;
@@ -42,14 +44,17 @@ struct OneShotWslc {
   OptionalField<std::uint64_t> memory_mb;
   OptionalField<bool> gpu;
   OptionalField<std::string> storage_path;
-  OptionalField<std::vector<PortMapping>> port_mappings;
+  OptionalField<std::vector<Mapping>> port_mappings;
 };
-constexpr auto record_table(std::type_identity<OneShotWslc>) {
-  return support::json::record<OneShotWslc>(
-      "OneShotWslc", field<&OneShotWslc::target_os>("targetOs"), field<&OneShotWslc::image>("image"),
-      field<&OneShotWslc::image_tar_path>("imageTarPath"), field<&OneShotWslc::cpu_count>("cpuCount"),
-      field<&OneShotWslc::memory_mb>("memoryMb"), field<&OneShotWslc::gpu>("gpu"),
-      field<&OneShotWslc::storage_path>("storagePath"), field<&OneShotWslc::port_mappings>("portMappings"));
+template <class Mapping>
+constexpr auto record_table(std::type_identity<BasicOneShotWslc<Mapping>>) {
+  using W = BasicOneShotWslc<Mapping>;
+  return support::json::record<W>("OneShotWslc", field<&W::target_os>("targetOs"), field<&W::image>("image"),
+                                  field<&W::image_tar_path>("imageTarPath"), field<&W::cpu_count>("cpuCount"),
+                                  field<&W::memory_mb>("memoryMb"), field<&W::gpu>("gpu"),
+                                  field<&W::storage_path>("storagePath"), field<&W::port_mappings>("portMappings"));
 }
+
+using OneShotWslc = BasicOneShotWslc<PortMapping>;
 
 }  // namespace sarn_config_contract::dev::wslc

@@ -19,8 +19,7 @@ enum class Base64Error {
 // (white space, line breaks) is allowed.
 support::Result<std::string, Base64Error> decode_base64(std::string_view text);
 
-// The canonical Base64 text of `bytes`: standard alphabet, "=" padding, no
-// line breaks; decode_base64 reads it back unchanged.
+// RFC 4648 Base64 with the standard alphabet and "=" padding, no line breaks.
 std::string encode_base64(std::string_view bytes);
 
 }  // namespace support::text

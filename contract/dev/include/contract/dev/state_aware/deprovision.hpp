@@ -21,21 +21,26 @@ using primitives::OptionalField;
 using support::json::field;
 
 // `$schema` is held as `schema`, `_comment` as `comment`; `version` and
-// `phase` hold nothing but their markers.
-struct DeprovisionRequest {
+// `phase` hold nothing but their markers. The request is the same in every
+// family that has it but for the version it names.
+template <class VersionMarker>
+struct BasicDeprovisionRequest {
   OptionalField<std::string> schema;
   OptionalField<support::json::Value> comment;
-  Version version = Version::V0_10_0Alpha;
+  VersionMarker version{};
   DeprovisionPhase phase = DeprovisionPhase::Deprovision;
   std::string sandbox_id;
   OptionalField<stable::Telemetry> telemetry;
 };
-constexpr auto record_table(std::type_identity<DeprovisionRequest>) {
-  return support::json::record<DeprovisionRequest>(
-      "DeprovisionRequest", field<&DeprovisionRequest::schema>("$schema"), field<&DeprovisionRequest::comment>("_comment"),
-      field<&DeprovisionRequest::version>("version").required(), field<&DeprovisionRequest::phase>("phase").required(),
-      field<&DeprovisionRequest::sandbox_id>("sandboxId").required(), field<&DeprovisionRequest::telemetry>("telemetry"));
+template <class VersionMarker>
+constexpr auto record_table(std::type_identity<BasicDeprovisionRequest<VersionMarker>>) {
+  using R = BasicDeprovisionRequest<VersionMarker>;
+  return support::json::record<R>("DeprovisionRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
+                                  field<&R::version>("version").required(), field<&R::phase>("phase").required(),
+                                  field<&R::sandbox_id>("sandboxId").required(), field<&R::telemetry>("telemetry"));
 }
+
+using DeprovisionRequest = BasicDeprovisionRequest<Version>;
 
 support::Result<DeprovisionRequest, support::json::PathError> read_dev_deprovision_request(support::json::Reader& reader);
 

@@ -22,11 +22,13 @@ using primitives::OptionalField;
 using support::json::field;
 
 // `$schema` is held as `schema`, `_comment` as `comment`; `version` and
-// `phase` hold nothing but their markers.
-struct ExecRequest {
+// `phase` hold nothing but their markers. The request is the same in every
+// family that has it but for the version it names.
+template <class VersionMarker>
+struct BasicExecRequest {
   OptionalField<std::string> schema;
   OptionalField<support::json::Value> comment;
-  Version version = Version::V0_10_0Alpha;
+  VersionMarker version{};
   ExecPhase phase = ExecPhase::Exec;
   std::string sandbox_id;
   stable::Process process;
@@ -34,14 +36,17 @@ struct ExecRequest {
   OptionalField<stable::RuntimeConfig> runtime_config;
   OptionalField<stable::Telemetry> telemetry;
 };
-constexpr auto record_table(std::type_identity<ExecRequest>) {
-  return support::json::record<ExecRequest>(
-      "ExecRequest", field<&ExecRequest::schema>("$schema"), field<&ExecRequest::comment>("_comment"),
-      field<&ExecRequest::version>("version").required(), field<&ExecRequest::phase>("phase").required(),
-      field<&ExecRequest::sandbox_id>("sandboxId").required(), field<&ExecRequest::process>("process").required(),
-      field<&ExecRequest::network>("network"), field<&ExecRequest::runtime_config>("runtimeConfig"),
-      field<&ExecRequest::telemetry>("telemetry"));
+template <class VersionMarker>
+constexpr auto record_table(std::type_identity<BasicExecRequest<VersionMarker>>) {
+  using R = BasicExecRequest<VersionMarker>;
+  return support::json::record<R>(
+      "ExecRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
+      field<&R::version>("version").required(), field<&R::phase>("phase").required(),
+      field<&R::sandbox_id>("sandboxId").required(), field<&R::process>("process").required(),
+      field<&R::network>("network"), field<&R::runtime_config>("runtimeConfig"), field<&R::telemetry>("telemetry"));
 }
+
+using ExecRequest = BasicExecRequest<Version>;
 
 support::Result<ExecRequest, support::json::PathError> read_dev_exec_request(support::json::Reader& reader);
 

@@ -21,21 +21,26 @@ using primitives::OptionalField;
 using support::json::field;
 
 // `$schema` is held as `schema`, `_comment` as `comment`; `version` and
-// `phase` hold nothing but their markers.
-struct StartRequest {
+// `phase` hold nothing but their markers. The request is the same in every
+// family that has it but for the version it names.
+template <class VersionMarker>
+struct BasicStartRequest {
   OptionalField<std::string> schema;
   OptionalField<support::json::Value> comment;
-  Version version = Version::V0_10_0Alpha;
+  VersionMarker version{};
   StartPhase phase = StartPhase::Start;
   std::string sandbox_id;
   OptionalField<stable::Telemetry> telemetry;
 };
-constexpr auto record_table(std::type_identity<StartRequest>) {
-  return support::json::record<StartRequest>(
-      "StartRequest", field<&StartRequest::schema>("$schema"), field<&StartRequest::comment>("_comment"),
-      field<&StartRequest::version>("version").required(), field<&StartRequest::phase>("phase").required(),
-      field<&StartRequest::sandbox_id>("sandboxId").required(), field<&StartRequest::telemetry>("telemetry"));
+template <class VersionMarker>
+constexpr auto record_table(std::type_identity<BasicStartRequest<VersionMarker>>) {
+  using R = BasicStartRequest<VersionMarker>;
+  return support::json::record<R>("StartRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
+                                  field<&R::version>("version").required(), field<&R::phase>("phase").required(),
+                                  field<&R::sandbox_id>("sandboxId").required(), field<&R::telemetry>("telemetry"));
 }
+
+using StartRequest = BasicStartRequest<Version>;
 
 support::Result<StartRequest, support::json::PathError> read_dev_start_request(support::json::Reader& reader);
 

@@ -21,21 +21,26 @@ using primitives::OptionalField;
 using support::json::field;
 
 // `$schema` is held as `schema`, `_comment` as `comment`; `version` and
-// `phase` hold nothing but their markers.
-struct StopRequest {
+// `phase` hold nothing but their markers. The request is the same in every
+// family that has it but for the version it names.
+template <class VersionMarker>
+struct BasicStopRequest {
   OptionalField<std::string> schema;
   OptionalField<support::json::Value> comment;
-  Version version = Version::V0_10_0Alpha;
+  VersionMarker version{};
   StopPhase phase = StopPhase::Stop;
   std::string sandbox_id;
   OptionalField<stable::Telemetry> telemetry;
 };
-constexpr auto record_table(std::type_identity<StopRequest>) {
-  return support::json::record<StopRequest>(
-      "StopRequest", field<&StopRequest::schema>("$schema"), field<&StopRequest::comment>("_comment"),
-      field<&StopRequest::version>("version").required(), field<&StopRequest::phase>("phase").required(),
-      field<&StopRequest::sandbox_id>("sandboxId").required(), field<&StopRequest::telemetry>("telemetry"));
+template <class VersionMarker>
+constexpr auto record_table(std::type_identity<BasicStopRequest<VersionMarker>>) {
+  using R = BasicStopRequest<VersionMarker>;
+  return support::json::record<R>("StopRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
+                                  field<&R::version>("version").required(), field<&R::phase>("phase").required(),
+                                  field<&R::sandbox_id>("sandboxId").required(), field<&R::telemetry>("telemetry"));
 }
+
+using StopRequest = BasicStopRequest<Version>;
 
 support::Result<StopRequest, support::json::PathError> read_dev_stop_request(support::json::Reader& reader);
 

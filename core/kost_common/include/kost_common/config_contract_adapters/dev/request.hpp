@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "contract/dev/one_shot.hpp"
@@ -12,8 +13,11 @@
 #include "contract/dev/state_aware/start.hpp"
 #include "contract/dev/state_aware/stop.hpp"
 #include "kost_common/common_request_ir.hpp"
+#include "kost_common/config_contract_adapters/dev/lifecycle_inputs.hpp"
 #include "kost_common/error.hpp"
+#include "kost_common/model_enums.hpp"
 #include "kost_common/state_aware_input.hpp"
+#include "kost_common/state_aware_operation.hpp"
 #include "support/result.hpp"
 
 // A read 0.10.0-alpha request on its way to the version-neutral forms.
@@ -36,6 +40,40 @@ using ContractRequest =
 
 // OneShot (a CommonRequestIR) or StateAware (a StateAwareInput).
 using AdaptedRequest = std::variant<common_request_ir::CommonRequestIR, state_aware_input::StateAwareInput>;
+
+// The dispatch of every family with lifecycle requests, whose ContractRequest
+// lists OneShot, Provision, Start, Exec, Stop and Deprovision in this order:
+// the one-shot, provision and exec requests through the family's own
+// adapters, the three id-only requests through the shared lifecycle inputs
+// under the family's version. Consumes the request.
+template <class Request, class OneShotAdapter, class ProvisionAdapter, class ExecAdapter>
+support::Result<AdaptedRequest, KostError> adapt_contract_request(Request request, models::ContractVersion version,
+                                                                  OneShotAdapter one_shot, ProvisionAdapter provision,
+                                                                  ExecAdapter exec) {
+  namespace op = state_aware_operation;
+  if (request.index() == 0) {
+    // The request's storage is released once its contents have moved.
+    auto owned = std::get<0>(std::move(request));
+    return AdaptedRequest(one_shot(std::move(*owned)));
+  }
+  auto input = [&]() -> support::Result<StateAwareInput, KostError> {
+    switch (request.index()) {
+      case 1:
+        return provision(std::get<1>(std::move(request)));
+      case 2:
+        return lifecycle_inputs::id_only_input<op::Start>(std::get<2>(std::move(request)), version);
+      case 3:
+        return exec(std::get<3>(std::move(request)));
+      case 4:
+        return lifecycle_inputs::id_only_input<op::Stop>(std::get<4>(std::move(request)), version);
+      default:
+        break;
+    }
+    return lifecycle_inputs::id_only_input<op::Deprovision>(std::get<5>(std::move(request)), version);
+  }();
+  if (!input) return std::unexpected(std::move(input.error()));
+  return AdaptedRequest(std::move(*input));
+}
 
 // Consumes the request. Fails only where StateAwareInput::create does, with
 // its error unchanged.

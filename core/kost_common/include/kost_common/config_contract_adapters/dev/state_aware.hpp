@@ -14,8 +14,4 @@ support::Result<StateAwareInput, KostError> exec_into_input(
 
 support::Result<StateAwareInput, KostError> provision_into_input(ProvisionRequest request);
 
-// The common part every lifecycle request of this family starts from: no
-// section present, the family's fixed values set.
-common_request_ir::CommonRequestIR empty_common_part();
-
 }  // namespace kost_common::config_contract_adapters::dev::state_aware

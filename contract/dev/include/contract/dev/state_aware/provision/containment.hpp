@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "support/json/error.hpp"
+#include "support/json/member_probe.hpp"
 #include "support/result.hpp"
 
 namespace sarn_config_contract::dev::state_aware::provision::containment {
@@ -26,5 +30,19 @@ using ContainmentProbeError = std::variant<support::json::Error, UnrecognisedCon
 
 // Reads the required "containment" leniently from the whole request text.
 support::Result<ProvisionContainment, ContainmentProbeError> probe_containment(std::string_view text);
+
+// The probe of every family: reads "containment" and looks its text up among
+// the family's containments, byte for byte.
+template <class Containment, std::size_t N>
+support::Result<Containment, ContainmentProbeError> probe_containment_among(
+    std::string_view text, const std::array<std::pair<std::string_view, Containment>, N>& containments) {
+  auto probed = support::json::probe_string_member(text, {"ContainmentProbe", "containment", true});
+  if (!probed) return std::unexpected(ContainmentProbeError(std::move(probed.error())));
+  ContainmentProbe probe{std::move(**probed)};
+  for (const auto& [spelling, value] : containments) {
+    if (probe.containment == spelling) return value;
+  }
+  return std::unexpected(ContainmentProbeError(UnrecognisedContainment{std::move(probe.containment)}));
+}
 
 }  // namespace sarn_config_contract::dev::state_aware::provision::containment

@@ -80,25 +80,30 @@ constexpr auto record_table(std::type_identity<StateAwareIsolationSession>) {
 }
 
 // `$schema` is held as `schema`, `_comment` as `comment`; `version`, `phase`
-// and `containment` hold nothing but their markers.
-struct IsolationSessionProvisionRequest {
+// and `containment` hold nothing but their markers. The request is the same
+// in every family that has it but for the version it names.
+template <class VersionMarker>
+struct BasicIsolationSessionProvisionRequest {
   OptionalField<std::string> schema;
   OptionalField<support::json::Value> comment;
-  Version version = Version::V0_10_0Alpha;
+  VersionMarker version{};
   ProvisionPhase phase = ProvisionPhase::Provision;
   IsolationSessionContainment containment = IsolationSessionContainment::IsolationSession;
   IsolationSessionNetwork network;
   OptionalField<stable::Telemetry> telemetry;
   OptionalField<StateAwareIsolationSession> isolation_session;
 };
-constexpr auto record_table(std::type_identity<IsolationSessionProvisionRequest>) {
-  using R = IsolationSessionProvisionRequest;
+template <class VersionMarker>
+constexpr auto record_table(std::type_identity<BasicIsolationSessionProvisionRequest<VersionMarker>>) {
+  using R = BasicIsolationSessionProvisionRequest<VersionMarker>;
   return support::json::record<R>(
       "IsolationSessionProvisionRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
       field<&R::version>("version").required(), field<&R::phase>("phase").required(),
       field<&R::containment>("containment").required(), field<&R::network>("network").required(),
       field<&R::telemetry>("telemetry"), field<&R::isolation_session>("isolationSession"));
 }
+
+using IsolationSessionProvisionRequest = BasicIsolationSessionProvisionRequest<Version>;
 
 support::Result<IsolationSessionProvisionRequest, support::json::PathError>
 read_dev_isolation_session_provision_request(support::json::Reader& reader);

@@ -45,11 +45,13 @@ constexpr auto record_table(std::type_identity<StateAwareWslc>) {
 }
 
 // `$schema` is held as `schema`, `_comment` as `comment`; `version`, `phase`
-// and `containment` hold nothing but their markers.
-struct WslcProvisionRequest {
+// and `containment` hold nothing but their markers. The request is the same
+// in every family that has it but for the version it names.
+template <class VersionMarker>
+struct BasicWslcProvisionRequest {
   OptionalField<std::string> schema;
   OptionalField<support::json::Value> comment;
-  Version version = Version::V0_10_0Alpha;
+  VersionMarker version{};
   ProvisionPhase phase = ProvisionPhase::Provision;
   WslcContainment containment = WslcContainment::Wslc;
   OptionalField<stable::Filesystem> filesystem;
@@ -57,14 +59,17 @@ struct WslcProvisionRequest {
   OptionalField<stable::Telemetry> telemetry;
   OptionalField<StateAwareWslc> wslc;
 };
-constexpr auto record_table(std::type_identity<WslcProvisionRequest>) {
-  using R = WslcProvisionRequest;
+template <class VersionMarker>
+constexpr auto record_table(std::type_identity<BasicWslcProvisionRequest<VersionMarker>>) {
+  using R = BasicWslcProvisionRequest<VersionMarker>;
   return support::json::record<R>(
       "WslcProvisionRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
       field<&R::version>("version").required(), field<&R::phase>("phase").required(),
       field<&R::containment>("containment").required(), field<&R::filesystem>("filesystem"),
       field<&R::network>("network"), field<&R::telemetry>("telemetry"), field<&R::wslc>("wslc"));
 }
+
+using WslcProvisionRequest = BasicWslcProvisionRequest<Version>;
 
 support::Result<WslcProvisionRequest, support::json::PathError> read_dev_wslc_provision_request(
     support::json::Reader& reader);

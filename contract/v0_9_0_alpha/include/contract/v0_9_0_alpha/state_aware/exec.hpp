@@ -1,0 +1,18 @@
+#pragma once
+
+// The request of the exec phase: that of 0.10.0-alpha with this family's
+// version.
+
+#include "contract/dev/state_aware/exec.hpp"
+#include "contract/v0_9_0_alpha/version.hpp"
+#include "support/json/path.hpp"
+#include "support/json/reader.hpp"
+#include "support/result.hpp"
+
+namespace sarn_config_contract::published::v0_9_0_alpha::state_aware::exec {
+
+using ExecRequest = dev::state_aware::exec::BasicExecRequest<Version>;
+
+support::Result<ExecRequest, support::json::PathError> read_v0_9_exec_request(support::json::Reader& reader);
+
+}  // namespace sarn_config_contract::published::v0_9_0_alpha::state_aware::exec

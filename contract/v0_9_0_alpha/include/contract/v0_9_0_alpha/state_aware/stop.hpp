@@ -1,0 +1,18 @@
+#pragma once
+
+// The request of the stop phase: that of 0.10.0-alpha with this family's
+// version.
+
+#include "contract/dev/state_aware/stop.hpp"
+#include "contract/v0_9_0_alpha/version.hpp"
+#include "support/json/path.hpp"
+#include "support/json/reader.hpp"
+#include "support/result.hpp"
+
+namespace sarn_config_contract::published::v0_9_0_alpha::state_aware::stop {
+
+using StopRequest = dev::state_aware::stop::BasicStopRequest<Version>;
+
+support::Result<StopRequest, support::json::PathError> read_v0_9_stop_request(support::json::Reader& reader);
+
+}  // namespace sarn_config_contract::published::v0_9_0_alpha::state_aware::stop

@@ -1,0 +1,105 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kost_common/config_contract_adapters/dev/sections.hpp"
+
+namespace kost_common::config_contract_adapters::dev::sections {
+namespace {
+
+namespace stable = sarn_config_contract::dev::stable;
+
+// The common record numbers these values differently; they travel by name.
+wire::ProcessContainerUiIsolation isolation(stable::ProcessContainerUiIsolation value) {
+  using I = stable::ProcessContainerUiIsolation;
+  switch (value) {
+    case I::Container:
+      return wire::ProcessContainerUiIsolation::container;
+    case I::Desktop:
+      return wire::ProcessContainerUiIsolation::desktop;
+    case I::Handles:
+      return wire::ProcessContainerUiIsolation::handles;
+    case I::Atoms:
+      break;
+  }
+  return wire::ProcessContainerUiIsolation::atoms;
+}
+
+models::ClipboardPolicy clipboard(stable::UiClipboard value) {
+  using C = stable::UiClipboard;
+  switch (value) {
+    case C::None:
+      return models::ClipboardPolicy::none;
+    case C::Read:
+      return models::ClipboardPolicy::read;
+    case C::Write:
+      return models::ClipboardPolicy::write;
+    case C::All:
+      break;
+  }
+  return models::ClipboardPolicy::all;
+}
+
+}  // namespace
+
+wire::Process convert_process(stable::Process in) {
+  return wire::Process{std::move(in.command_line).into_string(), std::move(in.cwd), std::move(in.env), in.timeout,
+                       in.inherit_default_env};
+}
+
+wire::Filesystem convert_filesystem(stable::Filesystem in) {
+  return wire::Filesystem{std::move(in.readwrite_paths), std::move(in.readonly_paths), std::move(in.denied_paths)};
+}
+
+wire::ProcessContainer convert_process_container(stable::ProcessContainer in) {
+  wire::ProcessContainer out;
+  out.leastPrivilege = in.least_privilege;
+  out.learningMode = in.learning_mode;
+  if (in.capabilities) {
+    std::vector<std::string> names;
+    names.reserve(in.capabilities->size());
+    for (auto& capability : *in.capabilities) names.push_back(std::move(capability).into_string());
+    out.capabilities = std::move(names);
+  }
+  if (in.capture_denials) {
+    wire::CaptureDenials capture;
+    if (in.capture_denials->mode) {
+      capture.mode = *in.capture_denials->mode == stable::CaptureDenialsMode::Allow ? models::CaptureDenialsMode::allow
+                                                                                    : models::CaptureDenialsMode::block;
+    }
+    capture.outputPath = std::move(in.capture_denials->output_path);
+    capture.retainEtl = in.capture_denials->retain_etl;
+    out.captureDenials = std::move(capture);
+  }
+  if (in.ui) {
+    wire::ProcessContainerUi ui;
+    if (in.ui->isolation) ui.isolation = isolation(*in.ui->isolation);
+    ui.desktopSystemControl = in.ui->desktop_system_control;
+    ui.systemSettings = std::move(in.ui->system_settings);
+    ui.ime = in.ui->ime;
+    out.ui = std::move(ui);
+  }
+  if (in.filesystem) out.filesystem = wire::ProcessContainerFilesystem{std::move(in.filesystem->enumerate_paths)};
+  if (in.network) out.network = wire::ProcessContainerNetwork{std::move(in.network->allowed_proxy_peer)};
+  return out;
+}
+
+wire::Seatbelt convert_seatbelt(stable::Seatbelt in) {
+  wire::Seatbelt out;
+  out.profileOverride = std::move(in.profile_override);
+  out.guiAccess = in.gui_access;
+  out.nestedPty = in.nested_pty;
+  out.keychainAccess = in.keychain_access;
+  out.extraMachLookups = std::move(in.extra_mach_lookups);
+  return out;
+}
+
+wire::Ui convert_ui(const stable::Ui& in) {
+  wire::Ui out;
+  out.disable = in.disable;
+  out.injection = in.injection;
+  if (in.clipboard) out.clipboard = clipboard(*in.clipboard);
+  return out;
+}
+
+}  // namespace kost_common::config_contract_adapters::dev::sections
