@@ -66,6 +66,7 @@ void Desktop::resetArrangementLocked() {
   actionEffects_.clear();
   performedActions_.clear();
   activationRefused_.clear();
+  elementAreas_.clear();
 }
 
 Desktop::WindowEntry* Desktop::windowLocked(std::uint32_t number) {

@@ -65,6 +65,10 @@ char* dp_key_characters(uint16_t keyCode);
 char* dp_input_state(void);
 /* Stops the watch on the user's input; does nothing off the main thread. */
 void dp_stop_input_watch(void);
+/* Performs an accessibility action on an element of an observation or writes
+ * one of its attributes, under the menu policy; answers the result envelope
+ * ({"outcome":"ok","valueVerified":true} for a verified "AXValue" text). */
+char* dp_element_action(const char* request, uint64_t requestId);
 /* Moves, resizes or tiles a window of an observation ("move_window",
  * "resize_window", "tile_window") and answers the result envelope, with the
  * bounds the application took. Call it off the main thread while the main

@@ -18,6 +18,7 @@ inline constexpr std::string_view kMenuPolicyDeniedMessage =
 // Failure codes beside "internal".
 inline constexpr std::string_view kCodeActionResultUnknown = "action_result_unknown";
 inline constexpr std::string_view kCodeActivationFailed = "activation_failed";
+inline constexpr std::string_view kCodeBackendUnavailable = "backend_unavailable";
 
 // {"outcome": "failed", "code": "internal", "message": message}.
 Value failed(std::string_view message);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,11 @@ class Accessibility {
 
   // AXUIElementPerformAction.
   virtual AXResult<void> performAction(const Element& element, std::string_view action) = 0;
+
+  // AXUIElementCopyElementAtPosition, asked of the system-wide element or an
+  // application's element: the deepest element at the point. A success may
+  // come without an element.
+  virtual AXResult<std::optional<Element>> copyElementAtPosition(const Element& element, float x, float y) = 0;
 };
 
 }  // namespace platform

@@ -69,6 +69,11 @@ class CFValue {
   const Dictionary& dictionary() const { return std::get<Dictionary>(data_); }
   AXError error() const { return std::get<AXError>(data_); }
 
+  // CFEqual: numbers compare by value whatever their storage, elements as
+  // elements, dictionaries by their keys whatever the order; values of
+  // different kinds differ.
+  friend bool operator==(const CFValue& a, const CFValue& b);
+
   // Dictionary lookup; null for a missing key or a value that is no dictionary.
   const CFValue* find(std::string_view key) const {
     if (!isDictionary()) return nullptr;

@@ -137,4 +137,27 @@ inline napi_value typeError(napi_env env, const char* message) {
   return nullptr;
 }
 
+// A setter of one flag: calls `set` with the one boolean argument, or throws
+// TypeError "Expected (boolean)".
+template <class Set>
+napi_value booleanSetter(napi_env env, napi_callback_info info, Set set) {
+  auto a = arguments(env, info, 1);
+  auto flag = boolean(env, a[0]);
+  if (!flag) return typeError(env, "Expected (boolean)");
+  set(*flag);
+  return undefined(env);
+}
+
+// A setter of one flag of a numbered thing: calls `set` with (number, flag),
+// or throws TypeError `usage`.
+template <class Set>
+napi_value numberedBooleanSetter(napi_env env, napi_callback_info info, const char* usage, Set set) {
+  auto a = arguments(env, info, 2);
+  auto number = integer(env, a[0]);
+  auto flag = boolean(env, a[1]);
+  if (!number || !flag) return typeError(env, usage);
+  set(*number, *flag);
+  return undefined(env);
+}
+
 }  // namespace platform::node::js

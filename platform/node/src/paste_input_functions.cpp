@@ -1,5 +1,6 @@
 #include "paste_input_functions.hpp"
 
+#include "attribute_values.hpp"
 #include "napi_values.hpp"
 #include "pasteboard_values.hpp"
 #include "platform/sim/desktop.hpp"
@@ -161,16 +162,9 @@ napi_value setWriteAnswers(napi_env env, napi_callback_info info) {
   auto a = js::arguments(env, info, 3);
   auto id = js::integer(env, a[0]);
   auto name = js::string(env, a[1]);
-  auto codes = js::array(env, a[2]);
-  const char* usage = "Expected (element, name, [codes])";
-  if (!id || !name || !codes) return js::typeError(env, usage);
-  std::vector<AXError> answers;
-  for (napi_value c : *codes) {
-    auto code = js::integer(env, c);
-    if (!code) return js::typeError(env, usage);
-    answers.push_back(static_cast<AXError>(*code));
-  }
-  desktop().setWriteAnswers(static_cast<sim::ElementId>(*id), *name, std::move(answers));
+  auto answers = errorCodes(env, a[2]);
+  if (!id || !name || !answers) return js::typeError(env, "Expected (element, name, [codes])");
+  desktop().setWriteAnswers(static_cast<sim::ElementId>(*id), *name, std::move(*answers));
   return js::undefined(env);
 }
 

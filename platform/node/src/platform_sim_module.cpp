@@ -2,14 +2,17 @@
 // JavaScript tests. Test-only; no product module exports these hooks.
 #include <node_api.h>
 
-#include <cmath>
-
+#include "attribute_values.hpp"
+#include "capture_functions.hpp"
 #include "input_functions.hpp"
 #include "napi_values.hpp"
 #include "paste_input_functions.hpp"
 #include "platform/node/main_queue.hpp"
 #include "platform/sim/desktop.hpp"
+#include "platform/sim/screen_capture.hpp"
+#include "raw_answer_functions.hpp"
 #include "services_menu_functions.hpp"
+#include "window_arrangement_functions.hpp"
 
 namespace {
 
@@ -18,97 +21,6 @@ using platform::CFValue;
 using platform::sim::Desktop;
 
 Desktop& desktop() { return platform::sim::shared(); }
-
-std::optional<std::vector<double>> numbers(napi_env env, napi_value v, std::size_t n) {
-  auto items = js::array(env, v);
-  if (!items || items->size() != n) return std::nullopt;
-  std::vector<double> out;
-  for (napi_value item : *items) {
-    auto d = js::number(env, item);
-    if (!d) return std::nullopt;
-    out.push_back(*d);
-  }
-  return out;
-}
-
-// JavaScript to attribute value: strings, booleans, numbers (whole ones as
-// integers), null (no value), arrays, and one-key objects {element: id},
-// {point: [x, y]}, {size: [w, h]}, {rect: [x, y, w, h]}, {range: [loc, len]},
-// {error: code}, {dictionary: {...}}.
-std::optional<CFValue> toValue(napi_env env, napi_value v) {
-  switch (js::typeOf(env, v)) {
-    case napi_undefined:
-    case napi_null:
-      return CFValue();
-    case napi_boolean:
-      return CFValue(*js::boolean(env, v));
-    case napi_string:
-      return CFValue(*js::string(env, v));
-    case napi_number: {
-      double d = *js::number(env, v);
-      if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) return CFValue(static_cast<long long>(d));
-      return CFValue(d);
-    }
-    case napi_object:
-      break;
-    default:
-      return std::nullopt;
-  }
-  if (auto items = js::array(env, v)) {
-    CFValue::Array out;
-    for (napi_value item : *items) {
-      auto c = toValue(env, item);
-      if (!c) return std::nullopt;
-      out.push_back(std::move(*c));
-    }
-    return CFValue(std::move(out));
-  }
-  if (auto e = js::property(env, v, "element")) {
-    auto id = js::integer(env, *e);
-    if (!id) return std::nullopt;
-    return desktop().value(static_cast<platform::sim::ElementId>(*id));
-  }
-  if (auto p = js::property(env, v, "point")) {
-    auto n = numbers(env, *p, 2);
-    if (!n) return std::nullopt;
-    return CFValue(platform::Point{(*n)[0], (*n)[1]});
-  }
-  if (auto p = js::property(env, v, "size")) {
-    auto n = numbers(env, *p, 2);
-    if (!n) return std::nullopt;
-    return CFValue(platform::Size{(*n)[0], (*n)[1]});
-  }
-  if (auto p = js::property(env, v, "rect")) {
-    auto n = numbers(env, *p, 4);
-    if (!n) return std::nullopt;
-    return CFValue(platform::Rect{{(*n)[0], (*n)[1]}, {(*n)[2], (*n)[3]}});
-  }
-  if (auto p = js::property(env, v, "range")) {
-    auto n = numbers(env, *p, 2);
-    if (!n) return std::nullopt;
-    return CFValue(platform::Range{static_cast<long>((*n)[0]), static_cast<long>((*n)[1])});
-  }
-  if (auto p = js::property(env, v, "error")) {
-    auto code = js::integer(env, *p);
-    if (!code) return std::nullopt;
-    return CFValue(static_cast<platform::AXError>(*code));
-  }
-  if (auto p = js::property(env, v, "dictionary")) {
-    napi_value keys;
-    if (napi_get_property_names(env, *p, &keys) != napi_ok) return std::nullopt;
-    CFValue::Dictionary out;
-    for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
-      auto name = js::string(env, key);
-      napi_value item;
-      napi_get_property(env, *p, key, &item);
-      auto c = toValue(env, item);
-      if (!name || !c) return std::nullopt;
-      out.emplace_back(*name, std::move(*c));
-    }
-    return CFValue(std::move(out));
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> optionalString(napi_env env, napi_value object, const char* name) {
   auto p = js::property(env, object, name);
@@ -128,8 +40,10 @@ bool boolOr(napi_env env, napi_value object, const char* name, bool fallback) {
   return js::boolean(env, *p).value_or(fallback);
 }
 
+// Screen capture goes back to its untouched state with the desktop.
 napi_value reset(napi_env env, napi_callback_info) {
   desktop().reset();
+  platform::sim::sharedCapture().reset();
   return js::undefined(env);
 }
 
@@ -403,6 +317,9 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
   definePasteInputFunctions(env, exports);
   defineServicesMenuFunctions(env, exports);
   defineInputFunctions(env, exports);
+  defineCaptureFunctions(env, exports);
+  defineWindowArrangementFunctions(env, exports);
+  defineRawAnswerFunctions(env, exports);
   return exports;
 }
 

@@ -1,11 +1,9 @@
 #include "support/json/reader.hpp"
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 
 #include "support/json/messages.hpp"
+#include "support/text/c_number.hpp"
 #include "support/text/utf8.hpp"
 
 namespace support::json {
@@ -37,13 +35,6 @@ void push_utf8(std::string& out, std::uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-// strtod in the "C" locale whatever the process has set: the host of a
-// loaded module may have changed LC_NUMERIC.
-double strtod_c(const char* text, char** end) {
-  static locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtod_l(text, end, c_locale);
 }
 
 }  // namespace
@@ -218,7 +209,7 @@ ReadResult<Number> Reader::scan_float(std::size_t start, bool positive) {
   }
   const std::string lexeme(text_.substr(start, index_ - start));
   char* end = nullptr;
-  const double value = strtod_c(lexeme.c_str(), &end);
+  const double value = support::text::strtod_c(lexeme.c_str(), &end);
   if (std::isinf(value)) return std::unexpected(error(ErrorCode::NumberOutOfRange));
   return Number::from_f64(value);
 }

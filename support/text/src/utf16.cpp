@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "support/text/utf8.hpp"
+
 namespace support::text {
 
 namespace {
@@ -53,6 +55,14 @@ std::optional<std::u16string> lowercase_utf16(std::u16string_view text) {
   if (U_FAILURE(status) || n < 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(n));
   return out;
+}
+
+std::optional<std::string> lowercase_utf8(std::string_view text) {
+  auto units = utf16_from_utf8(text);
+  if (!units) return std::nullopt;
+  auto lower = lowercase_utf16(*units);
+  if (!lower) return std::nullopt;
+  return utf8_from_utf16(*lower);
 }
 
 }  // namespace support::text

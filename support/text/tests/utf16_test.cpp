@@ -19,5 +19,12 @@ TEST(Utf16, LowercasesWithoutALocale) {
   EXPECT_EQ(lowercase_utf16(u""), u"");
 }
 
+TEST(Utf16, LowercasesUtf8Text) {
+  EXPECT_EQ(lowercase_utf8("QUIT Notes\u2026"), "quit notes\u2026");
+  EXPECT_EQ(lowercase_utf8("\u00C9\u238B"), "\u00E9\u238B");
+  EXPECT_EQ(lowercase_utf8(""), "");
+  EXPECT_EQ(lowercase_utf8("\xC3"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace support::text

@@ -221,6 +221,14 @@ class Desktop final : public Accessibility,
   // it is.
   void setActivationRefused(pid_t pid, bool refused);
 
+  // --- hit testing ----------------------------------------------------------
+  // Puts the element at the area, behind the areas added before. A hit test
+  // of the system-wide element answers the frontmost area's element at the
+  // point; one of an application's element the frontmost area whose element
+  // belongs to that application; NoValue when no area holds the point. The
+  // element 0 makes the system-wide hit test succeed without an element.
+  void addElementAt(Rect area, ElementId element);
+
   // --- general pasteboard, keyboard layouts, posted events --------------------
   SimPasteboard& pasteboard() { return pasteboard_; }
   SimKeyboardLayouts& keyboardLayouts() { return keyboardLayouts_; }
@@ -275,6 +283,7 @@ class Desktop final : public Accessibility,
   // application is active, and makes it the application's focused and main
   // window; then the scripted effect runs.
   AXResult<void> performAction(const Element& element, std::string_view action) override;
+  AXResult<std::optional<Element>> copyElementAtPosition(const Element& element, float x, float y) override;
 
   // --- WindowServer -------------------------------------------------------------
   std::optional<CFValue> copyWindowInfo(std::uint32_t option, std::uint32_t relativeToWindow) override;
@@ -399,6 +408,7 @@ class Desktop final : public Accessibility,
   std::map<std::pair<ElementId, std::string>, std::function<void()>> actionEffects_;
   std::vector<PerformedAction> performedActions_;
   std::set<pid_t> activationRefused_;
+  std::vector<std::pair<Rect, ElementId>> elementAreas_;
   // Last, so that its thread stops before anything it calls into goes.
   std::unique_ptr<MainQueueTimer> timer_;
 };

@@ -14,4 +14,8 @@ std::string utf8_from_utf16(std::u16string_view text);
 // case mapping fails.
 std::optional<std::u16string> lowercase_utf16(std::u16string_view text);
 
+// The same lowercasing of a UTF-8 text; nothing when the text is not strict
+// UTF-8 or the case mapping fails.
+std::optional<std::string> lowercase_utf8(std::string_view text);
+
 }  // namespace support::text

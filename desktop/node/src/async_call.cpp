@@ -1,0 +1,114 @@
+#include "async_call.hpp"
+
+#include <cstddef>
+#include <memory>
+
+#include "arguments.hpp"
+#include "deskpilot/deskpilot.h"
+#include "platform/node/main_queue.hpp"
+
+namespace deskpilot::node {
+
+namespace {
+
+constexpr const char* kExpected = "Expected (string, number)";
+
+// One running asynchronous call, from its start on the JavaScript thread to
+// its completion there; owned by Node-API in between.
+struct AsyncCall {
+  napi_async_work work = nullptr;
+  napi_deferred deferred = nullptr;
+  StringCopy request;
+  std::int64_t requestId = 0;
+  AsyncKind kind = AsyncKind::Observe;
+  LibraryText result;
+  LibraryImage image;  // only a capture fills it
+  std::intptr_t imageLength = 0;
+};
+
+using RequestEntryPoint = char* (*)(const char* request, std::uint64_t requestId);
+
+// The entry point of each kind that takes (request, request id); a capture
+// also hands back an image and is called apart.
+struct KindEntryPoint {
+  AsyncKind kind;
+  RequestEntryPoint entryPoint;
+};
+constexpr KindEntryPoint kEntryPoints[] = {
+    {AsyncKind::Observe, dp_observe},
+    {AsyncKind::Activate, dp_activate},
+    {AsyncKind::WindowAction, dp_window_action},
+    {AsyncKind::PreviewRead, dp_preview_read},
+    {AsyncKind::PreviewStart, dp_preview_start},
+};
+
+RequestEntryPoint entryPointOf(AsyncKind kind) {
+  for (const KindEntryPoint& entry : kEntryPoints) {
+    if (entry.kind == kind) return entry.entryPoint;
+  }
+  return dp_observe;  // any other kind observes
+}
+
+// Worker thread: runs the entry point; touches no JavaScript value.
+void execute(napi_env /*env*/, void* data) {
+  auto* call = static_cast<AsyncCall*>(data);
+  const auto requestId = static_cast<std::uint64_t>(call->requestId);
+  if (call->kind == AsyncKind::Capture) {
+    std::uint8_t* image = nullptr;
+    std::intptr_t length = 0;
+    call->result.reset(dp_capture(call->request.get(), requestId, &image, &length));
+    call->image.reset(image);
+    call->imageLength = image ? length : 0;
+    return;
+  }
+  call->result.reset(entryPointOf(call->kind)(call->request.get(), requestId));
+}
+
+// JavaScript thread: resolves the promise whatever the status, then frees
+// the call and what the library returned.
+void complete(napi_env env, napi_status /*status*/, void* data) {
+  std::unique_ptr<AsyncCall> call(static_cast<AsyncCall*>(data));
+  napi_value answer = nullptr;
+  napi_create_object(env, &answer);
+  napi_set_named_property(env, answer, "json", takeText(env, std::move(call->result)));
+  if (call->image) {
+    napi_set_named_property(env, answer, "png",
+                            bufferCopy(env, call->image.get(), static_cast<std::size_t>(call->imageLength)));
+  }
+  napi_resolve_deferred(env, call->deferred, answer);
+  if (call->work) napi_delete_async_work(env, call->work);
+}
+
+}  // namespace
+
+napi_value startAsync(napi_env env, napi_callback_info info, AsyncKind kind) {
+  auto argv = exactArguments<2>(env, info);
+  std::int64_t requestId = 0;
+  if (!argv || napi_get_value_int64(env, (*argv)[1], &requestId) != napi_ok) return throwTypeError(env, kExpected);
+  StringCopy request = copyString(env, (*argv)[0]);
+  if (!request) return throwTypeError(env, kExpected);
+
+  auto call = std::make_unique<AsyncCall>();
+  call->request = std::move(request);
+  call->requestId = requestId;
+  call->kind = kind;
+  napi_value promise = nullptr;
+  if (napi_create_promise(env, &call->deferred, &promise) != napi_ok) return undefined(env);
+
+  // Window actions hand work to the main thread and wait for it there.
+  platform::node::attachMainQueue(env);
+  napi_value name = nullptr;
+  napi_create_string_utf8(env, "deskpilot", NAPI_AUTO_LENGTH, &name);
+  AsyncCall* raw = call.get();
+  if (napi_create_async_work(env, nullptr, name, execute, complete, raw, &raw->work) == napi_ok &&
+      napi_queue_async_work(env, raw->work) == napi_ok) {
+    call.release();  // the completion frees it
+    return promise;
+  }
+  // Without a worker the call still settles its promise: it runs here.
+  execute(env, raw);
+  complete(env, napi_ok, call.release());
+  return promise;
+}
+
+}  // namespace deskpilot::node

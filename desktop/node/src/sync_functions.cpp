@@ -1,0 +1,142 @@
+#include "sync_functions.hpp"
+
+#include <cstdint>
+
+#include "arguments.hpp"
+#include "deskpilot/deskpilot.h"
+#include "platform/node/main_queue.hpp"
+
+namespace deskpilot::node {
+
+namespace {
+
+constexpr const char* kExpectedString = "Expected (string)";
+constexpr const char* kExpectedStringNumber = "Expected (string, number)";
+constexpr const char* kExpectedKeyCode = "Expected (keyCode: number)";
+constexpr const char* kExpectedWindowNumber = "Expected a window number";
+
+// Key codes are 16-bit.
+constexpr std::uint32_t kKeyCodeLimit = 0x10000;
+
+using TextFunction = char* (*)();
+using TextOfText = char* (*)(const char*);
+using ActionOnText = void (*)(const char*);
+
+napi_value textOf(napi_env env, TextFunction entryPoint) { return takeText(env, LibraryText(entryPoint())); }
+
+// (string) → the entry point's text.
+napi_value textOfString(napi_env env, napi_callback_info info, TextOfText entryPoint) {
+  auto argv = exactArguments<1>(env, info);
+  StringCopy text = argv ? copyString(env, (*argv)[0]) : nullptr;
+  if (!text) return throwTypeError(env, kExpectedString);
+  return takeText(env, LibraryText(entryPoint(text.get())));
+}
+
+// (string) → undefined, after the entry point ran.
+napi_value actionOnString(napi_env env, napi_callback_info info, ActionOnText entryPoint) {
+  auto argv = exactArguments<1>(env, info);
+  StringCopy text = argv ? copyString(env, (*argv)[0]) : nullptr;
+  if (!text) return throwTypeError(env, kExpectedString);
+  entryPoint(text.get());
+  return undefined(env);
+}
+
+// One number read as unsigned 32-bit.
+std::optional<std::uint32_t> unsignedArgument(napi_env env, napi_callback_info info) {
+  auto argv = exactArguments<1>(env, info);
+  std::uint32_t number = 0;
+  if (!argv || napi_get_value_uint32(env, (*argv)[0], &number) != napi_ok) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+napi_value previewPin(napi_env env, napi_callback_info info) { return textOfString(env, info, dp_preview_pin); }
+
+napi_value previewStop(napi_env env, napi_callback_info info) { return actionOnString(env, info, dp_preview_stop); }
+
+napi_value previewRevocations(napi_env env, napi_callback_info /*info*/) {
+  napi_value out = nullptr;
+  napi_create_uint32(env, dp_preview_revocation_count(), &out);
+  return out;
+}
+
+// (token, lastSequence) → {json, jpeg?}: "jpeg" only when the stream held a
+// newer frame.
+napi_value previewFrame(napi_env env, napi_callback_info info) {
+  auto argv = exactArguments<2>(env, info);
+  std::int32_t last = 0;
+  if (!argv || napi_get_value_int32(env, (*argv)[1], &last) != napi_ok) {
+    return throwTypeError(env, kExpectedStringNumber);
+  }
+  StringCopy token = copyString(env, (*argv)[0]);
+  if (!token) return throwTypeError(env, kExpectedStringNumber);
+  std::uint8_t* image = nullptr;
+  std::intptr_t length = 0;
+  LibraryText json(dp_preview_frame(token.get(), last, &image, &length));
+  LibraryImage jpeg(image);
+  napi_value answer = nullptr;
+  napi_create_object(env, &answer);
+  napi_set_named_property(env, answer, "json", takeText(env, std::move(json)));
+  if (jpeg) {
+    napi_set_named_property(env, answer, "jpeg", bufferCopy(env, jpeg.get(), static_cast<std::size_t>(length)));
+  }
+  return answer;
+}
+
+napi_value capabilities(napi_env env, napi_callback_info /*info*/) { return textOf(env, dp_capabilities); }
+
+napi_value displays(napi_env env, napi_callback_info /*info*/) { return textOf(env, dp_displays); }
+
+napi_value postInput(napi_env env, napi_callback_info info) { return textOfString(env, info, dp_post_input); }
+
+napi_value frontmost(napi_env env, napi_callback_info /*info*/) { return textOf(env, dp_frontmost); }
+
+napi_value cursorWindowBounds(napi_env env, napi_callback_info info) {
+  auto number = unsignedArgument(env, info);
+  if (!number) return throwTypeError(env, kExpectedWindowNumber);
+  return takeText(env, LibraryText(dp_cursor_window_bounds(*number)));
+}
+
+napi_value setCursorWindows(napi_env env, napi_callback_info info) {
+  return actionOnString(env, info, dp_set_cursor_windows);
+}
+
+napi_value keyCharacters(napi_env env, napi_callback_info info) {
+  auto keyCode = unsignedArgument(env, info);
+  if (!keyCode || *keyCode >= kKeyCodeLimit) return throwTypeError(env, kExpectedKeyCode);
+  return takeText(env, LibraryText(dp_key_characters(static_cast<std::uint16_t>(*keyCode))));
+}
+
+napi_value inputState(napi_env env, napi_callback_info /*info*/) {
+  // On the main thread the watch lives on the main run loop, which the main
+  // queue serves.
+  platform::node::attachMainQueue(env);
+  return textOf(env, dp_input_state);
+}
+
+napi_value stopInputWatch(napi_env env, napi_callback_info /*info*/) {
+  dp_stop_input_watch();
+  return undefined(env);
+}
+
+// Never throws: any other argument list is ignored.
+napi_value cancel(napi_env env, napi_callback_info info) {
+  auto argv = exactArguments<1>(env, info);
+  std::int64_t requestId = 0;
+  if (argv && napi_get_value_int64(env, (*argv)[0], &requestId) == napi_ok) {
+    dp_cancel(static_cast<std::uint64_t>(requestId));
+  }
+  return undefined(env);
+}
+
+// Never throws: any other argument list, and a copy that cannot be made, are
+// ignored.
+napi_value releaseObservation(napi_env env, napi_callback_info info) {
+  auto argv = exactArguments<1>(env, info);
+  StringCopy id = argv ? copyString(env, (*argv)[0]) : nullptr;
+  if (id) dp_release_observation(id.get());
+  return undefined(env);
+}
+
+}  // namespace deskpilot::node

@@ -1,0 +1,13 @@
+#include "deskpilot/deskpilot.h"
+#include "deskpilot/element_action.hpp"
+#include "request_entry.hpp"
+
+extern "C" {
+
+char* dp_element_action(const char* request, uint64_t requestId) {
+  return deskpilot::answerRequest<deskpilot::ElementActionRequest>(request, requestId,
+                                                                   deskpilot::kMalformedElementAction,
+                                                                   deskpilot::elementAction);
+}
+
+}  // extern "C"

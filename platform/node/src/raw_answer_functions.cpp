@@ -1,0 +1,93 @@
+#include "raw_answer_functions.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "attribute_values.hpp"
+#include "napi_values.hpp"
+#include "platform/sim/desktop.hpp"
+
+namespace platform::node {
+
+namespace {
+
+using platform::sim::Desktop;
+using platform::sim::ElementId;
+
+Desktop& desktop() { return platform::sim::shared(); }
+
+// addWindowEntry({key: value, ...}, desktopElement = false): one window-list
+// entry as the window server lists it, each value as toValue reads it (the
+// bounds as {dictionary: {X, Y, Width, Height}}); appended behind the others.
+napi_value addWindowEntry(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 2);
+  const char* usage = "Expected ({key: value, ...}, desktopElement?)";
+  if (js::typeOf(env, a[0]) != napi_object || js::array(env, a[0])) return js::typeError(env, usage);
+  napi_value keys;
+  if (napi_get_property_names(env, a[0], &keys) != napi_ok) return js::typeError(env, usage);
+  CFValue::Dictionary entry;
+  for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
+    auto name = js::string(env, key);
+    napi_value item;
+    if (!name || napi_get_property(env, a[0], key, &item) != napi_ok) return js::typeError(env, usage);
+    auto value = toValue(env, item);
+    if (!value) return js::typeError(env, usage);
+    entry.emplace_back(*name, std::move(*value));
+  }
+  bool desktopElement = js::isNullish(env, a[1]) ? false : js::boolean(env, a[1]).value_or(false);
+  desktop().addWindowEntry(std::move(entry), desktopElement);
+  return js::undefined(env);
+}
+
+napi_value setWindowListUnavailable(napi_env env, napi_callback_info info) {
+  return js::booleanSetter(env, info, [](bool unavailable) { desktop().setWindowListUnavailable(unavailable); });
+}
+
+// setParameterizedAttribute(element, name, [[parameter, answer], ...]): a
+// read with a listed parameter gives its answer ({error: code} answers that
+// error); any other parameter answers kAXErrorIllegalArgument.
+napi_value setParameterizedAttribute(napi_env env, napi_callback_info info) {
+  auto a = js::arguments(env, info, 3);
+  auto element = js::integer(env, a[0]);
+  auto name = js::string(env, a[1]);
+  auto pairs = js::array(env, a[2]);
+  const char* usage = "Expected (element, name, [[parameter, answer], ...])";
+  if (!element || !name || !pairs) return js::typeError(env, usage);
+  std::vector<std::pair<CFValue, CFValue>> answers;
+  for (napi_value pair : *pairs) {
+    auto items = js::array(env, pair);
+    if (!items || items->size() != 2) return js::typeError(env, usage);
+    auto parameter = toValue(env, (*items)[0]);
+    auto answer = toValue(env, (*items)[1]);
+    if (!parameter || !answer) return js::typeError(env, usage);
+    answers.emplace_back(std::move(*parameter), std::move(*answer));
+  }
+  desktop().setParameterizedAttribute(
+      static_cast<ElementId>(*element), *name,
+      [answers = std::move(answers)](const CFValue& parameter) -> AXResult<CFValue> {
+        for (const auto& [asked, answer] : answers) {
+          if (!sameValue(asked, parameter)) continue;
+          if (answer.isError()) return support::Unexpected<AXError>(answer.error());
+          return answer;
+        }
+        return support::Unexpected<AXError>(AXError::IllegalArgument);
+      });
+  return js::undefined(env);
+}
+
+}  // namespace
+
+bool defineRawAnswerFunctions(napi_env env, napi_value exports) {
+  const napi_property_descriptor properties[] = {
+#define RAW_ANSWER_FUNCTION(name) {#name, nullptr, name, nullptr, nullptr, nullptr, napi_enumerable, nullptr}
+      RAW_ANSWER_FUNCTION(addWindowEntry),
+      RAW_ANSWER_FUNCTION(setWindowListUnavailable),
+      RAW_ANSWER_FUNCTION(setParameterizedAttribute),
+#undef RAW_ANSWER_FUNCTION
+  };
+  return napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties) == napi_ok;
+}
+
+}  // namespace platform::node
