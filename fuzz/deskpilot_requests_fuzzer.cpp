@@ -8,6 +8,7 @@
 
 #include "deskpilot/activate.hpp"
 #include "deskpilot/decode.hpp"
+#include "deskpilot/element_action.hpp"
 #include "deskpilot/input_event.hpp"
 #include "deskpilot/request_records.hpp"
 #include "deskpilot/window_action.hpp"
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                std::vector<std::int64_t>,
                deskpilot::InputEvent,
                deskpilot::WindowActionRequest,
-               deskpilot::ActivateRequest>(*value);
+               deskpilot::ActivateRequest,
+               deskpilot::ElementActionRequest>(*value);
   return 0;
 }
