@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "kost_common/script_runner.hpp"
-#include "kost_common/termination_signals.hpp"
 #include "runner/cli.hpp"
+#include "support/posix/termination_signals.hpp"
 #include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
 
@@ -85,7 +85,7 @@ int run_seatbelt(kost_common::models::ExecutionRequest request, kost_common::Log
   const auto started = std::chrono::steady_clock::now();
   // A termination signal during the run ends the command as a time-out does
   // and lets the run clean up; the runner then ends for the signal.
-  std::optional<kost_common::termination_signals::Catcher> signals(std::in_place);
+  std::optional<support::posix::termination_signals::Catcher> signals(std::in_place);
   auto result = services.run(request, logger);
   const int signal = signals->received();
   signals.reset();

@@ -10,13 +10,13 @@
 #include <system_error>
 #include <utility>
 
-#include "kost_common/termination_signals.hpp"
 #include "support/posix/child_status.hpp"
 #include "support/posix/io.hpp"
+#include "support/posix/termination_signals.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 
-namespace termination_signals = kost_common::termination_signals;
+namespace termination_signals = support::posix::termination_signals;
 
 namespace {
 

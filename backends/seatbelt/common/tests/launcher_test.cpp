@@ -13,10 +13,10 @@
 
 #include "kost_common/logger.hpp"
 #include "kost_common/sandbox_runner.hpp"
-#include "kost_common/termination_signals.hpp"
 #include "launch_fixture.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/seatbelt_runner.hpp"
+#include "support/posix/termination_signals.hpp"
 #include "test_support/loopback_http_server.hpp"
 
 namespace {
@@ -304,7 +304,7 @@ TEST_F(BuiltinTestServer, ATerminationSignalEndsTheWaitAsATimeOutAndCleansUp) {
   const std::string started = "echo $$ > " + out("pid.tmp") + "; mv " + out("pid.tmp") + " " + out("pid.txt") + "; ";
   for (LaunchMethod method : {LaunchMethod::exec, LaunchMethod::open}) {
     fs::remove(out("pid.txt"));
-    kost_common::termination_signals::Catcher signals;
+    support::posix::termination_signals::Catcher signals;
     // The runner signals itself once the command runs.
     std::thread sender([this] {
       for (int i = 0; i < 2000 && !fs::exists(out("pid.txt")); ++i) {

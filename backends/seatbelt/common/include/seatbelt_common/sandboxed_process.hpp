@@ -49,7 +49,7 @@ std::int32_t exit_code_of(int wait_status);
 support::Result<void, ProcessError> group_kill(pid_t pid);
 
 // The outcome of a wait with an optional time-out. Interrupted: the runner
-// received a termination signal (kost_common::termination_signals).
+// received a termination signal (support::posix::termination_signals).
 struct DeadlinePassed {};
 struct Interrupted {
   int signal;

@@ -2,13 +2,13 @@
 
 #include <chrono>
 
-// SIGTERM, SIGINT and SIGHUP to the runner while a run is under way (a host
-// cancelling it, Ctrl-C at a terminal). Caught instead of ending the runner
-// at once, they let the run end its command the way a time-out does (the
-// process group killed and reaped, temporary files removed, a test proxy
-// stopped); the entry point then exits with 128 + the signal. SIGKILL cannot
-// be caught.
-namespace kost_common::termination_signals {
+// SIGTERM, SIGINT and SIGHUP to a program while it waits on a child (a host
+// cancelling a run, Ctrl-C at a terminal). Caught instead of ending the
+// program at once, they let the wait end its child the way a time-out does
+// and clean up; the program then exits with 128 + the signal. SIGKILL cannot
+// be caught. A signal that was ignored when catching began (SIGHUP under
+// nohup) stays ignored.
+namespace support::posix::termination_signals {
 
 // Catches the three signals for its lifetime, then puts back what was there
 // before. One at a time in a process.
@@ -32,4 +32,4 @@ int received();
 // Sleeps for `duration`, or less when a caught signal arrives meanwhile.
 void sleep_unless_signalled(std::chrono::milliseconds duration);
 
-}  // namespace kost_common::termination_signals
+}  // namespace support::posix::termination_signals

@@ -1,4 +1,4 @@
-#include "kost_common/termination_signals.hpp"
+#include "support/posix/termination_signals.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include "support/posix/io.hpp"
 #include "support/posix/unique_fd.hpp"
 
-namespace kost_common::termination_signals {
+namespace support::posix::termination_signals {
 
 namespace {
 
@@ -53,9 +53,13 @@ Catcher::Catcher() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  // Other system calls of the runner go on as before; the wait watches the pipe.
+  // Other system calls of the program go on as before; the wait watches the pipe.
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    sigaction(kSignals[i], nullptr, &g_previous[i]);
+    // One that the caller chose to ignore is left so.
+    if (g_previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+  }
   g_catching = true;
 }
 
@@ -81,4 +85,4 @@ void sleep_unless_signalled(std::chrono::milliseconds duration) {
   static_cast<void>(support::posix::poll_fds(std::span(&wake, 1), static_cast<int>(duration.count())));
 }
 
-}  // namespace kost_common::termination_signals
+}  // namespace support::posix::termination_signals
