@@ -34,6 +34,14 @@ support::Result<void, support::json::PathError> read_with(std::string_view text)
   return {};
 }
 
+// A one-shot request of `version` with its two required keys (the process
+// runs "run") and `extra` members after them.
+inline std::string request_of(std::string_view version, std::string_view extra = {}) {
+  std::string text = R"({"version":")" + std::string(version) + R"(","process":{"commandLine":"run"})";
+  if (!extra.empty()) text += "," + std::string(extra);
+  return text + "}";
+}
+
 struct FailureCase {
   const char* name;
   support::Result<void, support::json::PathError> (*read)(std::string_view);

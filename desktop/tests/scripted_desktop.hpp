@@ -51,6 +51,12 @@ struct ScriptedDesktop {
                     {"AXMinimized", minimized}});
   }
 
+  // The window list anew, front to back.
+  void windowList(const std::vector<platform::sim::WindowSpec>& windows) {
+    sim.clearWindows();
+    for (const auto& w : windows) sim.addWindow(w);
+  }
+
   void axWindows(pid_t pid, const std::vector<ElementId>& windows) {
     sim.setAttribute(sim.applicationElement(pid), "AXWindows", sim.values(windows));
   }

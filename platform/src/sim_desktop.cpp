@@ -35,21 +35,26 @@ Desktop::Desktop()
       eventMonitors_(*this),
       mainRunLoop_([this] { return systemUptime(); },
                    [this](double deadline, std::function<void()> task) { mainAt(deadline, std::move(task)); }),
+      eventTaps_(events_, runLoops_, [this] { return isProcessTrusted(); }),
       services_{*this,       *this,           *this,   *this,        *this,          *this,
                 pasteboard_, keyboardLayouts_, events_, application_, eventMonitors_, mainRunLoop_,
-                dynamicLoader_, fileManager_, *this} {
+                dynamicLoader_, fileManager_, *this, runLoops_, eventTaps_} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
   events_.setStreamListener(
       [this](const EventRecord& event, std::int16_t subtype, std::optional<bool> toThisApplication) {
         toMonitors(event, subtype, toThisApplication);
       });
+  events_.setHidTaps([this](const StreamEvent& event) { return eventTaps_.intercept(event); });
   reset();
 }
 
 Desktop::~Desktop() = default;
 
 void Desktop::reset() {
+  // Delayed main-queue tasks of the old scene (a stopped watch's last timer
+  // firing, say) would otherwise fall due on the new scene's clock.
+  timer_->clear();
   std::scoped_lock lock(mutex_);
   axTrusted_ = false;
   screenRecording_ = false;
@@ -76,6 +81,7 @@ void Desktop::reset() {
   eventMonitors_.reset();
   dynamicLoader_.reset();
   fileManager_.reset();
+  eventTaps_.reset();
 }
 
 // --- trust and clock ---------------------------------------------------------

@@ -47,6 +47,8 @@ void EventRecorder::reset() {
   pointer_ = Point{};
   lastInput_.clear();
   posted_.clear();
+  keysDown_.clear();
+  stream_.clear();
 }
 
 void EventRecorder::setCreationFails(EventCreation creation, bool fails) {
@@ -200,7 +202,7 @@ void EventRecorder::post(CGEventTapLocation tap, const Event& event) {
   p.tap = tap;
   p.event = event.ref()->record;
   record(p);
-  enterEventStream(tap, p.event, 0, std::nullopt);
+  enterEventStream(tap, p.event, std::nullopt);
 }
 
 void EventRecorder::postToPid(pid_t pid, const Event& event) {
@@ -222,6 +224,8 @@ void EventRecorder::userInput(const UserEvent& user) {
   EventRecord record;
   record.type = static_cast<CGEventType>(user.type);
   record.timestamp = nanoseconds(user.timestamp.value_or(now));
+  record.flags = user.flags;
+  record.subtype = user.subtype;
   record.fields[kCGEventSourceUnixProcessID] = 0;
   record.fields[kCGEventSourceStateID] = kCGEventSourceStateHIDSystemState;
   for (const auto& [field, value] : user.fields) record.fields[field] = value;
@@ -229,23 +233,26 @@ void EventRecorder::userInput(const UserEvent& user) {
     std::scoped_lock lock(mutex_);
     record.location = pointer_;
   }
-  enterEventStream(kCGHIDEventTap, record, user.subtype, user.toThisApplication);
+  enterEventStream(kCGHIDEventTap, record, user.toThisApplication);
 }
 
-void EventRecorder::enterEventStream(CGEventTapLocation tap, const EventRecord& event, std::int16_t subtype,
+void EventRecorder::enterEventStream(CGEventTapLocation tap, const EventRecord& event,
                                      std::optional<bool> toThisApplication) {
   double now = uptime_();
-  StreamListener listener;
+  HidTaps taps;
   {
     std::scoped_lock lock(mutex_);
     if (tap == kCGHIDEventTap) {
       lastInput_[static_cast<std::uint32_t>(event.type)] = now;
       // The pointer goes where a mouse event puts it.
       if (isMouseType(event.type)) pointer_ = event.location;
+      followKeyStateLocked(event);
+      taps = hidTaps_;
     }
-    listener = listener_;
   }
-  if (listener) listener(event, subtype, toThisApplication);
+  StreamEvent streamEvent{event, toThisApplication, false};
+  if (taps && taps(streamEvent)) return;
+  continueEventStream(streamEvent);
 }
 
 }  // namespace platform::sim

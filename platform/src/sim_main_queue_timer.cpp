@@ -49,6 +49,11 @@ std::size_t MainQueueTimer::waiting() const {
   return entries_.size();
 }
 
+void MainQueueTimer::clear() {
+  std::scoped_lock lock(mutex_);
+  entries_.clear();
+}
+
 void MainQueueTimer::run() {
   std::unique_lock lock(mutex_);
   while (!stop_) {

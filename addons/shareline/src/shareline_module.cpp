@@ -6,10 +6,14 @@
 #include <utility>
 
 #include "deliver.hpp"
+#include "platform/node/module_helpers.hpp"
 #include "platform/services.hpp"
 #include "velto_text_service.hpp"
 
 namespace {
+
+using platform::node::isFunction;
+using platform::node::throwError;
 
 constexpr const char* kRegisterOnce = "Register the macOS service once, after the app is ready.";
 constexpr const char* kCallbacksRequired = "Selected-text and selected-files callbacks are required.";
@@ -26,22 +30,6 @@ constexpr std::size_t kFilesQueueSize = 8;
 // The provider while the module is registered. Only the main thread touches
 // it: "register", the Services messages and the clean-up hook all run there.
 std::shared_ptr<shareline::VeltoTextService> provider;
-
-napi_value undefined(napi_env env) {
-  napi_value v;
-  napi_get_undefined(env, &v);
-  return v;
-}
-
-napi_value throwError(napi_env env, const char* message) {
-  napi_throw_error(env, nullptr, message);
-  return undefined(env);
-}
-
-bool isFunction(napi_env env, napi_value value) {
-  napi_valuetype type = napi_undefined;
-  return napi_typeof(env, value, &type) == napi_ok && type == napi_function;
-}
 
 bool createFunction(napi_env env, napi_value callback, const char* resourceName, std::size_t queueSize,
                     napi_threadsafe_function_call_js deliver, napi_threadsafe_function* out) {
@@ -70,8 +58,7 @@ napi_value registerService(napi_env env, napi_callback_info info) {
   napi_value argv[2];
   if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 2 ||
       !isFunction(env, argv[0]) || !isFunction(env, argv[1])) {
-    napi_throw_type_error(env, nullptr, kCallbacksRequired);
-    return undefined(env);
+    return platform::node::throwTypeError(env, kCallbacksRequired);
   }
   napi_threadsafe_function text = nullptr;
   if (!createFunction(env, argv[0], kTextResourceName, kTextQueueSize, shareline::deliverSelection, &text)) {
@@ -94,7 +81,7 @@ napi_value registerService(napi_env env, napi_callback_info info) {
   provider->filesCallback = files;
   services.application.setServicesProvider(provider);
   services.application.updateDynamicServices();
-  return undefined(env);
+  return platform::node::undefinedValue(env);
 }
 
 }  // namespace
@@ -104,11 +91,7 @@ extern "C" {
 NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
 
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
-  napi_value fn;
-  if (napi_create_function(env, "register", NAPI_AUTO_LENGTH, registerService, nullptr, &fn) != napi_ok ||
-      napi_set_named_property(env, exports, "register", fn) != napi_ok) {
-    return nullptr;
-  }
+  if (!platform::node::exportFunction(env, exports, "register", registerService)) return nullptr;
   return exports;
 }
 

@@ -3,10 +3,10 @@
 // process.exit, with messages still queued for JavaScript.
 const test = require('node:test');
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
+const { runScript } = require('../../../testing/node/child_script.js');
 
 function run(ending) {
-  const script = `
+  return runScript(`
     const sim = require(process.env.PLATFORM_SIM_NODE);
     const shareline = require(process.env.SHARELINE_NODE);
     sim.setSharedApplicationExists(true);
@@ -18,19 +18,12 @@ function run(ending) {
     console.log(answers.every((a) => a.delivered && a.error === null));
     process.on('exit', () => console.log('exit'));
     ${ending}
-  `;
-  // The time-out only guards against a hang; a passing run ends at once.
-  return spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
+  `, ending);
 }
 
 test('the process ends with the text and eight file lists still queued', () => {
   for (const ending of ['', 'process.exit(0);']) {
-    const child = run(ending);
-    assert.strictEqual(child.error, undefined, ending);
-    assert.strictEqual(child.signal, null, ending);
-    assert.strictEqual(child.status, 0, child.stderr);
-    assert.strictEqual(child.stderr, '');
     // No callback ran before the end: the messages were still queued.
-    assert.strictEqual(child.stdout, 'true\nexit\n', ending);
+    assert.strictEqual(run(ending), 'true\nexit\n', ending);
   }
 });

@@ -5,6 +5,7 @@
 // entry.
 const sim = require(process.env.PLATFORM_SIM_NODE);
 const shareline = require(process.env.SHARELINE_NODE);
+const { turnsUntil } = require('../../../testing/node/turns.js');
 
 const TEXT_TYPE = 'public.utf8-plain-text';
 const FILE_URL_TYPE = 'public.file-url';
@@ -37,15 +38,6 @@ function sendText(text, options) {
 
 function sendFiles(urls) {
   return sim.performService('sendFiles', urls.map((url) => ({ [FILE_URL_TYPE]: url })));
-}
-
-// Turns of the event loop until `done()` holds; queued calls into JavaScript
-// run between them.
-async function turnsUntil(done, turns = 1000) {
-  for (let i = 0; i < turns && !done(); i++) {
-    await new Promise((resolve) => setImmediate(resolve));
-  }
-  return done();
 }
 
 module.exports = { sim, shareline, TEXT_TYPE, FILE_URL_TYPE, ACCEPTED, registerRecorder, sendText, sendFiles, turnsUntil };

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "platform/node/main_queue.hpp"
+#include "platform/node/module_helpers.hpp"
 #include "platform/services.hpp"
 #include "typeover/typeover.hpp"
 
 namespace {
+
+using platform::node::exportFunction;
+using platform::node::undefinedValue;
 
 constexpr const char* kMainThreadMessage = "Call the paste helper from the main thread.";
 constexpr const char* kPasteArgumentsMessage = "Text to paste and a focus token are required.";
@@ -19,12 +23,6 @@ constexpr const char* kWatchArgumentsMessage = "Pass whether to watch apps.";
 typeover::Typeover& helper() {
   static auto* instance = new typeover::Typeover(platform::services());
   return *instance;
-}
-
-napi_value undefined(napi_env env) {
-  napi_value v;
-  napi_get_undefined(env, &v);
-  return v;
 }
 
 bool requireMainThread(napi_env env) {
@@ -38,12 +36,11 @@ bool requireMainThread(napi_env env) {
 }
 
 napi_value paste(napi_env env, napi_callback_info info) {
-  if (!requireMainThread(env)) return undefined(env);
+  if (!requireMainThread(env)) return undefinedValue(env);
   std::size_t argc = 2;
   napi_value argv[2];
   if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 2) {
-    napi_throw_type_error(env, nullptr, kPasteArgumentsMessage);
-    return undefined(env);
+    return platform::node::throwTypeError(env, kPasteArgumentsMessage);
   }
   napi_valuetype textType = napi_undefined;
   napi_valuetype tokenType = napi_undefined;
@@ -51,8 +48,7 @@ napi_value paste(napi_env env, napi_callback_info info) {
   if (napi_typeof(env, argv[0], &textType) != napi_ok || textType != napi_string ||
       napi_typeof(env, argv[1], &tokenType) != napi_ok || tokenType != napi_number ||
       napi_get_value_int32(env, argv[1], &token) != napi_ok) {
-    napi_throw_type_error(env, nullptr, kPasteArgumentsMessage);
-    return undefined(env);
+    return platform::node::throwTypeError(env, kPasteArgumentsMessage);
   }
   std::size_t length = 0;
   napi_get_value_string_utf16(env, argv[0], nullptr, 0, &length);
@@ -67,13 +63,13 @@ napi_value paste(napi_env env, napi_callback_info info) {
 }
 
 napi_value restoreClipboard(napi_env env, napi_callback_info) {
-  if (!requireMainThread(env)) return undefined(env);
+  if (!requireMainThread(env)) return undefinedValue(env);
   helper().restorePending();
-  return undefined(env);
+  return undefinedValue(env);
 }
 
 napi_value captureFocus(napi_env env, napi_callback_info) {
-  if (!requireMainThread(env)) return undefined(env);
+  if (!requireMainThread(env)) return undefinedValue(env);
   auto capture = helper().captureFocus();
   napi_value out;
   if (!capture) {
@@ -91,23 +87,16 @@ napi_value captureFocus(napi_env env, napi_callback_info) {
 }
 
 napi_value watchApps(napi_env env, napi_callback_info info) {
-  if (!requireMainThread(env)) return undefined(env);
+  if (!requireMainThread(env)) return undefinedValue(env);
   std::size_t argc = 1;
   napi_value argv[1];
   bool enabled = false;
   if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 1 ||
       napi_get_value_bool(env, argv[0], &enabled) != napi_ok) {
-    napi_throw_type_error(env, nullptr, kWatchArgumentsMessage);
-    return undefined(env);
+    return platform::node::throwTypeError(env, kWatchArgumentsMessage);
   }
   helper().watchApps(enabled);
-  return undefined(env);
-}
-
-bool exportFunction(napi_env env, napi_value exports, const char* name, napi_callback callback) {
-  napi_value fn;
-  return napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &fn) == napi_ok &&
-         napi_set_named_property(env, exports, name, fn) == napi_ok;
+  return undefinedValue(env);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // a process that pastes and ends on its own.
 const test = require('node:test');
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
+const { runScript } = require('../../../testing/node/child_script.js');
 const { outcome, outcomesInWorker } = require('../../../testing/node/outcomes.js');
 const { sim, typeover, setUp, pasteboard } = require('./desktop_fixture.js');
 
@@ -86,11 +86,6 @@ test('a process that pastes once ends on its own, its restore still pending', ()
     console.log(typeover.paste('theirs', token));
     process.on('exit', () => console.log(sim.pasteboardItems()[0]['public.utf8-plain-text'].toString()));
   `;
-  // The time-out only guards against a hang; a passing run ends at once,
-  // long before the 600 ms restore, with the pasted text still in place.
-  const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
-  assert.strictEqual(child.error, undefined);
-  assert.strictEqual(child.signal, null);
-  assert.strictEqual(child.status, 0, child.stderr);
-  assert.strictEqual(child.stdout, 'pasted\ntheirs\n');
+  // It ends long before the 600 ms restore, with the pasted text still in place.
+  assert.strictEqual(runScript(script), 'pasted\ntheirs\n');
 });

@@ -3,6 +3,7 @@
 // application, a U.S. keyboard and something the user copied.
 const sim = require(process.env.PLATFORM_SIM_NODE);
 const typeover = require(process.env.TYPEOVER_NODE);
+const { turnsUntil } = require('../../../testing/node/turns.js');
 
 const APP_PID = 4242;
 const USER_ITEMS = [{ 'public.utf8-plain-text': 'user text', 'public.html': '<b>user</b>' }];
@@ -34,14 +35,6 @@ function setUp({ trusted = true } = {}) {
 function pasteboard() {
   return sim.pasteboardItems().map((item) =>
     Object.fromEntries(Object.entries(item).map(([type, data]) => [type, data === null ? null : data.toString('utf8')])));
-}
-
-// Turns of the event loop until `done()` holds; the main queue is served between them.
-async function turnsUntil(done, turns = 1000) {
-  for (let i = 0; i < turns && !done(); i++) {
-    await new Promise((resolve) => setImmediate(resolve));
-  }
-  return done();
 }
 
 // Moves the virtual clock and lets the main queue run what fell due.

@@ -15,13 +15,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-support::Result<ProcessContainerCapability, std::string_view> ProcessContainerCapability::create(std::string name) {
-  if (name.find(',') != std::string::npos) return std::unexpected(kCapabilityCommaText);
-  if (equals_ignoring_ascii_case(name, "learningModeLogging") ||
-      equals_ignoring_ascii_case(name, "permissiveLearningMode")) {
-    return std::unexpected(kCapabilityReservedText);
-  }
-  return ProcessContainerCapability(std::move(name));
+bool is_reserved_capability(std::string_view name) {
+  return equals_ignoring_ascii_case(name, "learningModeLogging") ||
+         equals_ignoring_ascii_case(name, "permissiveLearningMode");
 }
 
 }  // namespace sarn_config_contract::dev::stable

@@ -12,14 +12,6 @@ namespace contract_dev_test {
 
 using contract_test::read_as;
 
-// A one-shot request with the two required keys and `extra` members after them.
-inline std::string one_shot(std::string_view extra = {}) {
-  std::string text = R"({"version":"0.10.0-alpha","process":{"commandLine":"run"})";
-  if (!extra.empty()) {
-    text += ",";
-    text += extra;
-  }
-  return text + "}";
-}
+inline std::string one_shot(std::string_view extra = {}) { return contract_test::request_of("0.10.0-alpha", extra); }
 
 }  // namespace contract_dev_test

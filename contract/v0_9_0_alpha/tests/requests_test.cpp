@@ -33,12 +33,7 @@ constexpr auto kDeprovision = read_with<v0_9::state_aware::deprovision::read_v0_
 constexpr auto kIsolation = read_with<provision::isolation_session::read_v0_9_isolation_session_provision_request>;
 constexpr auto kWslc = read_with<provision::wslc::read_v0_9_wslc_provision_request>;
 
-// A one-shot request with the two required keys and `extra` members after them.
-std::string one_shot(std::string_view extra = {}) {
-  std::string text = R"({"version":"0.9.0-alpha","process":{"commandLine":"run"})";
-  if (!extra.empty()) text += "," + std::string(extra);
-  return text + "}";
-}
+std::string one_shot(std::string_view extra = {}) { return contract_test::request_of("0.9.0-alpha", extra); }
 
 const std::string kContainments =
     "one of `process`, `processcontainer`, `appcontainer`, `lxc`, `bubblewrap`, `seatbelt`, `macos_sandbox`, "

@@ -61,26 +61,30 @@ wire::ProcessContainer convert_process_container(stable::ProcessContainer in) {
     for (auto& capability : *in.capabilities) names.push_back(std::move(capability).into_string());
     out.capabilities = std::move(names);
   }
-  if (in.capture_denials) {
-    wire::CaptureDenials capture;
-    if (in.capture_denials->mode) {
-      capture.mode = *in.capture_denials->mode == stable::CaptureDenialsMode::Allow ? models::CaptureDenialsMode::allow
-                                                                                    : models::CaptureDenialsMode::block;
-    }
-    capture.outputPath = std::move(in.capture_denials->output_path);
-    capture.retainEtl = in.capture_denials->retain_etl;
-    out.captureDenials = std::move(capture);
-  }
-  if (in.ui) {
-    wire::ProcessContainerUi ui;
-    if (in.ui->isolation) ui.isolation = isolation(*in.ui->isolation);
-    ui.desktopSystemControl = in.ui->desktop_system_control;
-    ui.systemSettings = std::move(in.ui->system_settings);
-    ui.ime = in.ui->ime;
-    out.ui = std::move(ui);
-  }
+  if (in.capture_denials) out.captureDenials = convert_capture_denials(std::move(*in.capture_denials));
+  if (in.ui) out.ui = convert_process_container_ui(std::move(*in.ui));
   if (in.filesystem) out.filesystem = wire::ProcessContainerFilesystem{std::move(in.filesystem->enumerate_paths)};
   if (in.network) out.network = wire::ProcessContainerNetwork{std::move(in.network->allowed_proxy_peer)};
+  return out;
+}
+
+wire::ProcessContainerUi convert_process_container_ui(stable::ProcessContainerUi in) {
+  wire::ProcessContainerUi out;
+  if (in.isolation) out.isolation = isolation(*in.isolation);
+  out.desktopSystemControl = in.desktop_system_control;
+  out.systemSettings = std::move(in.system_settings);
+  out.ime = in.ime;
+  return out;
+}
+
+wire::CaptureDenials convert_capture_denials(stable::CaptureDenials in) {
+  wire::CaptureDenials out;
+  if (in.mode) {
+    out.mode = *in.mode == stable::CaptureDenialsMode::Allow ? models::CaptureDenialsMode::allow
+                                                             : models::CaptureDenialsMode::block;
+  }
+  out.outputPath = std::move(in.output_path);
+  out.retainEtl = in.retain_etl;
   return out;
 }
 

@@ -10,10 +10,16 @@
 #include "contract/dev/state_aware/phase.hpp"
 #include "contract/dev/state_aware/provision/containment.hpp"
 #include "contract/registry.hpp"
+#include "contract/v0_6_0_alpha/request.hpp"
+#include "contract/v0_7_0_alpha/request.hpp"
+#include "contract/v0_8_0_alpha/request.hpp"
 #include "contract/v0_9_0_alpha/request.hpp"
 #include "contract/v0_9_0_alpha/state_aware/phase.hpp"
 #include "contract/v0_9_0_alpha/state_aware/provision/containment.hpp"
 #include "kost_common/config_contract_adapters/dev/request.hpp"
+#include "kost_common/config_contract_adapters/v0_6/request.hpp"
+#include "kost_common/config_contract_adapters/v0_7/request.hpp"
+#include "kost_common/config_contract_adapters/v0_8/request.hpp"
 #include "kost_common/config_contract_adapters/v0_9/request.hpp"
 #include "kost_common/config_deserialize_from_str.hpp"
 #include "kost_common/config_parser.hpp"
@@ -24,19 +30,46 @@ namespace kost_common::config_parser {
 namespace {
 
 namespace dev = sarn_config_contract::dev;
+namespace v0_6 = sarn_config_contract::published::v0_6_0_alpha;
+namespace v0_7 = sarn_config_contract::published::v0_7_0_alpha;
+namespace v0_8 = sarn_config_contract::published::v0_8_0_alpha;
 namespace v0_9 = sarn_config_contract::published::v0_9_0_alpha;
-using sarn_config_contract::version::UnrecognisedVersion;
 using sarn_config_contract::version::VersionProbeError;
 
 constexpr std::string_view kLifecycleRefused = "expected a one-shot request, got a state-aware lifecycle request";
 
 SarnError malformed(std::string message) { return SarnError(SarnErrorCode::MalformedRequest, std::move(message)); }
 
-// The one-shot families 0.6.0-alpha to 0.8.0-alpha are read by their own
-// readers and adapters; until those are built here their requests are
-// answered as requests of an unregistered version.
-ParsedSarnRequest parse_legacy_one_shot(std::size_t /*version*/, std::string_view /*text*/, Logger& /*logger*/) {
-  return exact_version_error(UnrecognisedVersion{});
+ParsedSarnRequest normalise_one_shot(CommonRequestIR common, Logger& logger) {
+  auto normalised = normalize_common_request_ir(std::move(common), logger, true, false);
+  if (!normalised) return std::move(normalised.error());
+  return std::move(*normalised);
+}
+
+// What the loader needs of each family that knows one-shot requests only:
+// its root reader and its adapter.
+struct V0_6Family {
+  static constexpr auto read_request = &v0_6::request::read_v0_6_request;
+  static constexpr auto into_common_request_ir = &config_contract_adapters::v0_6::into_common_request_ir;
+};
+
+struct V0_7Family {
+  static constexpr auto read_request = &v0_7::request::read_v0_7_request;
+  static constexpr auto into_common_request_ir = &config_contract_adapters::v0_7::into_common_request_ir;
+};
+
+struct V0_8Family {
+  static constexpr auto read_request = &v0_8::request::read_v0_8_request;
+  static constexpr auto into_common_request_ir = &config_contract_adapters::v0_8::into_common_request_ir;
+};
+
+// No phase to probe and no check between reading and adapting; a reading
+// failure is shown as the reader gives it, without a request label.
+template <class Family>
+ParsedSarnRequest parse_one_shot_family(std::string_view text, Logger& logger) {
+  auto read = config_deserialize::from_str(text, Family::read_request);
+  if (!read) return KostError::config_parse(read.error().display());
+  return normalise_one_shot(Family::into_common_request_ir(std::move(*read)), logger);
 }
 
 // Reads the whole text as one request type; a failure names the type's
@@ -101,11 +134,7 @@ template <class Family>
 ParsedSarnRequest adapt_and_normalise(typename Family::ContractRequest request, Logger& logger) {
   auto adapted = Family::adapt_request(std::move(request));
   if (!adapted) return malformed(adapted.error().display());
-  if (auto* common = std::get_if<CommonRequestIR>(&*adapted)) {
-    auto normalised = normalize_common_request_ir(std::move(*common), logger, true, false);
-    if (!normalised) return std::move(normalised.error());
-    return std::move(*normalised);
-  }
+  if (auto* common = std::get_if<CommonRequestIR>(&*adapted)) return normalise_one_shot(std::move(*common), logger);
   auto normalised = normalize_state_aware(std::move(std::get<StateAwareInput>(*adapted)), logger);
   if (!normalised) return malformed(normalised.error().display());
   return std::move(*normalised);
@@ -226,9 +255,11 @@ ParsedSarnRequest parse_exact_sarn_request_json(std::string_view text, Logger& l
   if (!version) return exact_version_error(version.error());
   switch (*version) {
     case models::contract_v0_6_0_alpha:
+      return parse_one_shot_family<V0_6Family>(text, logger);
     case models::contract_v0_7_0_alpha:
+      return parse_one_shot_family<V0_7Family>(text, logger);
     case models::contract_v0_8_0_alpha:
-      return parse_legacy_one_shot(*version, text, logger);
+      return parse_one_shot_family<V0_8Family>(text, logger);
     case models::contract_v0_9_0_alpha:
       return parse_family<V0_9Family>(text, logger);
     default:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -68,7 +69,6 @@ TEST(ParseExactSarnRequestJson, FailuresKeepTheirForm) {
        "Configuration parse error: Invalid one-shot request: Invalid configuration at `network.proxy`: unknown field "
        "`proxy`, expected `egress` or `ingress` at line 1 column 74; schema 0.10 migration: use "
        "runtimeConfig.networkProxy with a proxy URL"},
-      {R"({"version":"0.6.0-alpha","process":{"commandLine":"x"}})", false, "Configuration parse error: Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, 0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha"},
       {R"({"version":"0.10.0-Alpha"})", false,
        "Configuration parse error: Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, "
        "0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha"},
@@ -114,6 +114,75 @@ TEST(ParseExactSarnRequestJson, FailuresKeepTheirForm) {
       ASSERT_TRUE(std::holds_alternative<KostError>(parsed));
       EXPECT_EQ(std::get<KostError>(parsed).display(), c.message);
     }
+  }
+}
+
+// The families 0.6.0-alpha to 0.8.0-alpha know one-shot requests only: no
+// phase is probed, nothing is checked between reading and adapting, and a
+// reading failure is shown without a request label or migration hint.
+TEST(ParseExactSarnRequestJson, OneShotFamiliesReadAdaptAndNormalise) {
+  using kost_common::models::contract_v0_6_0_alpha;
+  using kost_common::models::contract_v0_7_0_alpha;
+  using kost_common::models::contract_v0_8_0_alpha;
+  Logger logger;
+  const struct {
+    const char* text;
+    kost_common::models::ContractVersion version;
+  } loads[] = {
+      {R"({"version":"0.6.0-alpha","containment":"bubblewrap","process":{"commandLine":"echo hi"}})",
+       contract_v0_6_0_alpha},
+      {R"({"version":"0.7.0-alpha","containment":"seatbelt","process":{"commandLine":"echo hi"},)"
+       R"("seatbelt":{"launchMethod":"open"}})",
+       contract_v0_7_0_alpha},
+      {R"({"version":"0.8.0-alpha","containment":"macos_sandbox","process":{"commandLine":"echo hi"},)"
+       R"("network":{"defaultPolicy":"block","allowedHosts":["a.test"],"proxy":{"builtinTestServer":true}}})",
+       contract_v0_8_0_alpha},
+  };
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.text);
+    auto parsed = config_parser::parse_exact_sarn_request_json(load.text, logger);
+    ASSERT_TRUE(std::holds_alternative<ExecutionRequest>(parsed));
+    const auto& request = std::get<ExecutionRequest>(parsed);
+    EXPECT_EQ(request.script, "echo hi");
+    EXPECT_EQ(request.contract_version, load.version);
+    EXPECT_FALSE(request.default_env_rules);
+    EXPECT_EQ(request.strict_network_schema, load.version == contract_v0_8_0_alpha);
+  }
+  auto terminal = config_parser::parse_exact_sarn_request_json(loads[1].text, logger);
+  EXPECT_EQ(std::get<ExecutionRequest>(terminal).seatbelt->launchMethod, kost_common::models::LaunchMethod::open);
+  auto test_server = config_parser::parse_exact_sarn_request_json(loads[2].text, logger);
+  EXPECT_TRUE(std::get<ExecutionRequest>(test_server).policy.proxy.builtin_test_server);
+
+  const std::pair<const char*, const char*> failures[] = {
+      {R"({"version":"0.6.0-alpha"})",
+       "Configuration parse error: Invalid configuration: missing field `process` at line 1 column 25"},
+      {R"({"version":"0.6.0-alpha","process":{"commandLine":"x"},"seatbelt":{}})",
+       "Configuration parse error: Invalid configuration at `seatbelt`: unknown field `seatbelt`, expected one of "
+       "`version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, `fallback`, `network`, `ui`, "
+       "`appContainer`, `processContainer`, `lxc` at line 1 column 65"},
+      {R"({"version":"0.7.0-alpha","phase":"start","process":{"commandLine":"x"}})",
+       "Configuration parse error: Invalid configuration at `phase`: unknown field `phase`, expected one of "
+       "`$schema`, `_comment`, `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, "
+       "`fallback`, `network`, `ui`, `appContainer`, `processContainer`, `lxc`, `macos_sandbox`, `seatbelt` at line "
+       "1 column 32"},
+      {R"({"version":"0.7.0-alpha","process":{"commandLine":"x"},"network":{"egress":{}}})",
+       "Configuration parse error: Invalid configuration at `network.egress`: unknown field `egress`, expected one "
+       "of `defaultPolicy`, `enforcementMode`, `allowedHosts`, `blockedHosts`, `allowLocalNetwork`, `proxy` at line "
+       "1 column 74"},
+      {R"({"version":"0.8.0-alpha","process":{"commandLine":"x"},"network":{"proxy":{"url":"a","localhost":1}}})",
+       // A second key is a syntax error, shown without its path.
+       "Configuration parse error: Invalid JSON syntax: expected value at line 1 column 84"},
+      {R"({"version":"0.8.0-alpha","process":{"commandLine":"x"},)"
+       R"("network":{"allowedHosts":[],"egress":{"default":"allow"}}})",
+       "Configuration parse error: network configuration cannot mix defaultPolicy, enforcementMode, "
+       "allowLocalNetwork, allowedHosts, blockedHosts, or proxy with egress, ingress, runtimeConfig, or "
+       "processContainer.network"},
+  };
+  for (const auto& [text, message] : failures) {
+    SCOPED_TRACE(text);
+    auto parsed = config_parser::parse_exact_sarn_request_json(text, logger);
+    ASSERT_TRUE(std::holds_alternative<KostError>(parsed));
+    EXPECT_EQ(std::get<KostError>(parsed).display(), message);
   }
 }
 

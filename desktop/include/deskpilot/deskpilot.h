@@ -65,6 +65,15 @@ char* dp_key_characters(uint16_t keyCode);
 char* dp_input_state(void);
 /* Stops the watch on the user's input; does nothing off the main thread. */
 void dp_stop_input_watch(void);
+/* Inspects, live and without changing anything, what an observation saw:
+ * the target window, an element, the keyboard focus, what lies under a point
+ * and, when asked, whether a pointer event can reach a window in the
+ * background. A request with "activation" only vets that event against the
+ * menu policy and answers the verdict. */
+char* dp_inspect(const char* request, uint64_t requestId);
+/* The live descendants of an observed element, breadth first within the
+ * request's limits: {"outcome":"ok","present":bool,...}. */
+char* dp_subtree(const char* request, uint64_t requestId);
 /* Performs an accessibility action on an element of an observation or writes
  * one of its attributes, under the menu policy; answers the result envelope
  * ({"outcome":"ok","valueVerified":true} for a verified "AXValue" text). */

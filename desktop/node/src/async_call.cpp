@@ -36,6 +36,9 @@ struct KindEntryPoint {
 };
 constexpr KindEntryPoint kEntryPoints[] = {
     {AsyncKind::Observe, dp_observe},
+    {AsyncKind::ElementAction, dp_element_action},
+    {AsyncKind::Inspect, dp_inspect},
+    {AsyncKind::Subtree, dp_subtree},
     {AsyncKind::Activate, dp_activate},
     {AsyncKind::WindowAction, dp_window_action},
     {AsyncKind::PreviewRead, dp_preview_read},

@@ -13,11 +13,8 @@ const PROPERTIES = [
   'setCursorWindows', 'inspect', 'subtree', 'activate', 'windowAction', 'keyCharacters', 'inputState',
   'stopInputWatch', 'cancel', 'releaseObservation',
 ];
-// Functions whose entry points the library does not have yet; each goes from
-// this list into the module with its entry point.
-const NOT_YET_BUILT = new Set(['elementAction', 'inspect', 'subtree']);
-const EXPORTED = PROPERTIES.filter((name) => !NOT_YET_BUILT.has(name));
-const ASYNC = ['previewRead', 'previewStart', 'observe', 'capture', 'activate', 'windowAction'];
+const ASYNC = ['previewRead', 'previewStart', 'observe', 'capture', 'elementAction', 'inspect', 'subtree', 'activate',
+  'windowAction'];
 
 const STRING = 'Expected (string)';
 const STRING_NUMBER = 'Expected (string, number)';
@@ -25,8 +22,8 @@ const KEY_CODE = 'Expected (keyCode: number)';
 const WINDOW_NUMBER = 'Expected a window number';
 
 test('the properties come in registration order, enumerable, neither writable nor configurable', () => {
-  assert.deepStrictEqual(Object.keys(deskpilot), EXPORTED);
-  for (const name of EXPORTED) {
+  assert.deepStrictEqual(Object.keys(deskpilot), PROPERTIES);
+  for (const name of PROPERTIES) {
     const descriptor = Object.getOwnPropertyDescriptor(deskpilot, name);
     assert.deepStrictEqual(
       { enumerable: descriptor.enumerable, writable: descriptor.writable, configurable: descriptor.configurable },

@@ -3,17 +3,7 @@
 // its own, also with a preview stream still running.
 const test = require('node:test');
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
-
-function run(script) {
-  // The time-out only guards against a hang; a passing run ends at once.
-  const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
-  assert.strictEqual(child.error, undefined);
-  assert.strictEqual(child.signal, null);
-  assert.strictEqual(child.status, 0, child.stderr);
-  assert.strictEqual(child.stderr, '');
-  return child.stdout;
-}
+const { runScript } = require('../../../testing/node/child_script.js');
 
 const OBSERVE = JSON.stringify(JSON.stringify({
   observationId: 'o', scope: { kind: 'desktop' }, maxDepth: 1, maxElements: 10, maxStringCodeUnits: 80,
@@ -21,7 +11,7 @@ const OBSERVE = JSON.stringify(JSON.stringify({
 }));
 
 test('a script that observes once ends on its own', () => {
-  const stdout = run(`
+  const stdout = runScript(`
     const deskpilot = require(process.env.DESKPILOT_NODE);
     deskpilot.observe(${OBSERVE}, 1).then(({ json }) => console.log(json));
   `);
@@ -29,7 +19,7 @@ test('a script that observes once ends on its own', () => {
 });
 
 test('a script ends on its own with a preview stream still running', () => {
-  const stdout = run(`
+  const stdout = runScript(`
     const sim = require(process.env.PLATFORM_SIM_NODE);
     const deskpilot = require(process.env.DESKPILOT_NODE);
     sim.setAccessibilityTrusted(true);

@@ -4,6 +4,7 @@
 // answers.
 const test = require('node:test');
 const assert = require('node:assert');
+const { setImmediate: nextTurn } = require('node:timers/promises');
 const { sim, deskpilot, EDITOR, observeRequest, setUp, observed } = require('./desktop_fixture.js');
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
@@ -35,6 +36,9 @@ test('promises resolve whatever the operation answers', async () => {
   const rows = [
     [deskpilot.observe('not json', 1), failed('Invalid observe request')],
     [deskpilot.capture('{}', 2), failed('Invalid capture plan')],
+    [deskpilot.elementAction('{}', 8), failed('Malformed element action')],
+    [deskpilot.inspect('{"observationId":"o","maxStringCodeUnits":0}', 9), failed('Malformed inspect request')],
+    [deskpilot.subtree('null', 10), failed('Malformed subtree request')],
     [deskpilot.activate('[]', 3), failed('Malformed activate request')],
     [deskpilot.windowAction('', 4), failed('Malformed window action')],
     [deskpilot.previewRead('t', 5), '{"window":null}'],
@@ -53,6 +57,104 @@ test('a request cancelled through cancel answers cancelled, and the id is free a
   deskpilot.cancel(-5);
   assert.deepStrictEqual(await deskpilot.observe(observeRequest('o'), -5), { json: '{"outcome":"cancelled"}' });
   assert.strictEqual(JSON.parse((await deskpilot.observe(observeRequest('o'), -5)).json).outcome, 'ok');
+});
+
+// The fixture's desktop with a toolbar in window "w11" holding a button that
+// the hit test finds at (150, 215), observed as "o"; answers the indexes of
+// the toolbar and the button in the observation.
+async function observedWithToolbar() {
+  const { doc } = setUp();
+  const toolbar = sim.addElement(EDITOR);
+  sim.setAttribute(toolbar, 'AXRole', 'AXToolbar');
+  sim.setAttribute(toolbar, 'AXParent', { element: doc });
+  const button = sim.addElement(EDITOR);
+  sim.setAttribute(button, 'AXRole', 'AXButton');
+  sim.setAttribute(button, 'AXTitle', 'Bold');
+  sim.setAttribute(button, 'AXPosition', { point: [140, 210] });
+  sim.setAttribute(button, 'AXSize', { size: [60, 20] });
+  sim.setAttribute(button, 'AXWindow', { element: doc });
+  sim.setAttribute(button, 'AXParent', { element: toolbar });
+  sim.setActions(button, ['AXPress']);
+  sim.setAttribute(toolbar, 'AXChildren', [{ element: button }]);
+  sim.setAttribute(doc, 'AXChildren', [{ element: toolbar }]);
+  sim.addElementAt(button, [140, 210, 60, 20]);
+  const request = JSON.stringify({ observationId: 'o', scope: { kind: 'desktop' }, maxDepth: 3, maxElements: 10,
+    maxStringCodeUnits: 80, treeBytes: 20000 });
+  const { elements } = JSON.parse((await deskpilot.observe(request, 1)).json);
+  const index = (role) => elements.findIndex((e) => e.facts.role === role);
+  sim.clearCalls();
+  return { toolbar: index('AXToolbar'), button: index('AXButton') };
+}
+
+test('elementAction presses an observed button on the worker thread', async () => {
+  const { button } = await observedWithToolbar();
+  assert.notStrictEqual(button, -1);
+  assert.deepStrictEqual(
+    await deskpilot.elementAction(JSON.stringify({ observationId: 'o', index: button, kind: 'ax_action',
+      name: 'AXPress' }), 12),
+    { json: '{"outcome":"ok"}' });
+  const presses = sim.performedActions().filter((a) => a.action === 'AXPress');
+  assert.strictEqual(presses.length, 1);
+  assert.ok(!presses[0].mainThread);
+});
+
+test('inspect reports the window, the element and what lies under the point', async () => {
+  const { toolbar, button } = await observedWithToolbar();
+  const request = (more) => JSON.stringify({ observationId: 'o', windowId: 'w11', elementIndex: button,
+    point: { x: 150, y: 215 }, maxStringCodeUnits: 80, ...more });
+  const answer = await deskpilot.inspect(request({}), 13);
+  assert.deepStrictEqual(Object.keys(answer), ['json']);
+  const result = JSON.parse(answer.json);
+  assert.deepStrictEqual(Object.keys(result).sort(), ['backgroundPointer', 'element', 'focus', 'foregroundWindowId',
+    'hit', 'hitWindowId', 'outcome', 'targetAppFocus', 'targetWindow', 'windowAtPoint']);
+  assert.deepStrictEqual(result.targetWindow,
+    { windowId: 'w11', appId: 'com.example.editor', title: 'Doc', bounds: { x: 100, y: 100, width: 400, height: 300 } });
+  assert.strictEqual(result.element.identity, 'same');
+  assert.strictEqual(result.element.current.name, 'Bold');
+  assert.strictEqual(result.foregroundWindowId, 'w21');
+  assert.deepStrictEqual(result.hit, { status: 'ok', chain: [button, toolbar, null] });
+  assert.strictEqual(result.hitWindowId, 'w11');
+  assert.strictEqual(result.windowAtPoint, 'w21');
+  assert.strictEqual(result.targetAppFocus.pid, EDITOR);
+
+  // Behind the full-screen window, "w11" is a background target.
+  const behind = JSON.parse((await deskpilot.inspect(request({ backgroundPointer: true, allowWindowOnly: true }),
+    14)).json);
+  assert.strictEqual(behind.hit, null);
+  const { hit, hitWindowId, windowOnly, pid, windowNumber } = behind.backgroundPointer;
+  assert.deepStrictEqual({ hit, hitWindowId, windowOnly, pid, windowNumber },
+    { hit: { status: 'ok', chain: [button, toolbar, null] }, hitWindowId: 'w11', windowOnly: true, pid: EDITOR,
+      windowNumber: 11 });
+});
+
+test('subtree reads the descendants of an observed element', async () => {
+  const { toolbar, button } = await observedWithToolbar();
+  const request = (index, maxElements) => JSON.stringify({ observationId: 'o', index, maxElements, maxDepth: 2,
+    maxStringCodeUnits: 80 });
+  const answer = await deskpilot.subtree(request(toolbar, 5), 15);
+  assert.deepStrictEqual(Object.keys(answer), ['json']);
+  const result = JSON.parse(answer.json);
+  assert.deepStrictEqual([result.outcome, result.present, result.bounds, result.limited], ['ok', true, null, false]);
+  assert.deepStrictEqual(result.elements.map((e) => [e.name, e.facts.parentRole, e.observed]),
+    [['Bold', 'AXToolbar', button]]);
+  assert.deepStrictEqual(await deskpilot.subtree(request(99, 5), 16),
+    { json: '{"outcome":"failed","code":"internal","message":"The element is not in a live observation"}' });
+});
+
+test('a running inspect is cancelled through cancel, and its id is free again after it', async () => {
+  await observedWithToolbar();
+  const request = JSON.stringify({ observationId: 'o', windowId: 'w11', maxStringCodeUnits: 80 });
+  // The inspection waits inside its read of the window until released.
+  sim.holdCalls('AXUIElementCopyMultipleAttributeValues');
+  const promise = deskpilot.inspect(request, 17);
+  try {
+    while (sim.heldCalls() === 0) await nextTurn();
+    deskpilot.cancel(17);
+  } finally {
+    assert.strictEqual(sim.releaseHeldCalls(), 1);
+  }
+  assert.deepStrictEqual(await promise, { json: '{"outcome":"cancelled"}' });
+  assert.strictEqual(JSON.parse((await deskpilot.inspect(request, 17)).json).outcome, 'ok');
 });
 
 test('capture resolves with the PNG of the plan', async () => {

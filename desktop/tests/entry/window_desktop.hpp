@@ -12,16 +12,9 @@
 
 #include "deskpilot/deskpilot.h"
 #include "platform/sim/desktop.hpp"
+#include "taken_text.hpp"
 
 namespace deskpilot::testing {
-
-// Takes ownership of a returned text.
-inline std::string take(char* text) {
-  EXPECT_NE(text, nullptr);
-  std::string out = text ? text : "";
-  dp_free(text);
-  return out;
-}
 
 struct WindowDesktop {
   platform::sim::Desktop& sim = platform::sim::shared();

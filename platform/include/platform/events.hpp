@@ -48,6 +48,7 @@ inline constexpr CGEventFlags kCGEventFlagMaskShift = 0x20000;
 inline constexpr CGEventFlags kCGEventFlagMaskControl = 0x40000;
 inline constexpr CGEventFlags kCGEventFlagMaskAlternate = 0x80000;
 inline constexpr CGEventFlags kCGEventFlagMaskCommand = 0x100000;
+inline constexpr CGEventFlags kCGEventFlagMaskSecondaryFn = 0x800000;
 
 // Integer event fields (CGEventField), with the system's numbers.
 using CGEventField = std::uint32_t;
@@ -154,6 +155,8 @@ class Events {
   virtual std::optional<EventSource> createEventSource(CGEventSourceStateID stateID) = 0;
   // CGEventSourceSecondsSinceLastEventType.
   virtual double secondsSinceLastEventType(CGEventSourceStateID stateID, std::uint32_t eventType) = 0;
+  // CGEventSourceKeyState: whether the key is down in the given state.
+  virtual bool keyState(CGEventSourceStateID stateID, CGKeyCode key) = 0;
 
   // The creators take a source or null; an event gets the current pointer
   // location unless it is given one. Nothing when the event cannot be made.
@@ -168,6 +171,12 @@ class Events {
   virtual std::optional<Event> createScrollWheelEvent(const EventSource* source, CGScrollEventUnit units,
                                                       std::uint32_t wheelCount, std::int32_t wheel1,
                                                       std::int32_t wheel2, std::int32_t wheel3) = 0;
+  // CGEventCreateCopy.
+  virtual std::optional<Event> createCopy(const Event& event) = 0;
+  // The subtype of the AppKit event made from the event
+  // ([NSEvent eventWithCGEvent:].subtype): for a system-defined event, what
+  // kind it is (8 for the auxiliary control buttons).
+  virtual std::int16_t appKitSubtype(const Event& event) = 0;
 
   // CGEventPost.
   virtual void post(CGEventTapLocation tap, const Event& event) = 0;

@@ -8,11 +8,13 @@
 #include "platform/displays.hpp"
 #include "platform/dynamic_loader.hpp"
 #include "platform/event_monitors.hpp"
+#include "platform/event_taps.hpp"
 #include "platform/events.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/main_run_loop.hpp"
 #include "platform/pasteboard.hpp"
 #include "platform/process_info.hpp"
+#include "platform/run_loops.hpp"
 #include "platform/screens.hpp"
 #include "platform/text_input_sources.hpp"
 #include "platform/window_server.hpp"
@@ -37,6 +39,8 @@ struct Services {
   DynamicLoader& dynamicLoader;
   FileManager& fileManager;
   Screens& screens;
+  RunLoops& runLoops;
+  EventTaps& eventTaps;
 };
 
 // The process-wide services, shared by every module loaded into the process.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "event_values.hpp"
 #include "napi_values.hpp"
 #include "platform/sim/desktop.hpp"
 
@@ -27,15 +28,6 @@ std::optional<std::int64_t> wholeNumber(napi_env env, napi_value v) {
   return js::integer(env, v);
 }
 
-std::string utf8(std::u16string_view text) { return platform::sim::utf8FromUtf16(text); }
-
-napi_value point(napi_env env, Point p) {
-  napi_value o = js::makeObject(env);
-  js::set(env, o, "x", js::makeNumber(env, p.x));
-  js::set(env, o, "y", js::makeNumber(env, p.y));
-  return o;
-}
-
 const char* routeName(platform::sim::PostRoute route) {
   switch (route) {
     case platform::sim::PostRoute::Tap:
@@ -48,26 +40,12 @@ const char* routeName(platform::sim::PostRoute route) {
   return "";
 }
 
-// A posted event: its route, the typed fields the tests read most, and every
-// integer field as a BigInt under its number.
+// A posted event: the event, its route and the posting thread.
 napi_value postedEvent(napi_env env, const platform::sim::PostedEvent& p) {
-  const auto& e = p.event;
-  napi_value o = js::makeObject(env);
+  napi_value o = eventObject(env, p.event);
   js::set(env, o, "route", js::makeString(env, routeName(p.route)));
   js::set(env, o, "tap", js::makeNumber(env, p.tap));
   js::set(env, o, "pid", js::makeNumber(env, p.pid));
-  js::set(env, o, "type", js::makeNumber(env, static_cast<double>(e.type)));
-  js::set(env, o, "flags", js::makeNumber(env, static_cast<double>(e.flags)));
-  js::set(env, o, "keyCode", js::makeNumber(env, static_cast<double>(e.field(kCGKeyboardEventKeycode))));
-  js::set(env, o, "sourceStateID", js::makeNumber(env, static_cast<double>(e.field(kCGEventSourceStateID))));
-  js::set(env, o, "sourceUserData", js::makeBigInt(env, e.field(kCGEventSourceUserData)));
-  js::set(env, o, "location", point(env, e.location));
-  js::set(env, o, "windowLocation", e.windowLocation ? point(env, *e.windowLocation) : js::makeNull(env));
-  js::set(env, o, "text", js::makeString(env, utf8(e.unicodeString)));
-  js::set(env, o, "timestamp", js::makeNumber(env, static_cast<double>(e.timestamp) / 1e9));
-  napi_value fields = js::makeObject(env);
-  for (const auto& [field, value] : e.fields) js::set(env, fields, std::to_string(field).c_str(), js::makeBigInt(env, value));
-  js::set(env, o, "fields", fields);
   js::set(env, o, "mainThread", js::makeBoolean(env, p.mainThread));
   return o;
 }
@@ -137,11 +115,11 @@ napi_value setPointerLocation(napi_env env, napi_callback_info info) {
   return js::undefined(env);
 }
 
-// userInput({type, subtype, timestamp, fields: {number: value}, toThisApplication}):
+// userInput({type, subtype, flags, timestamp, fields: {number: value}, toThisApplication}):
 // the user's own input reaches the session.
 napi_value userInput(napi_env env, napi_callback_info info) {
   auto a = js::arguments(env, info, 1);
-  const char* usage = "Expected ({type, subtype?, timestamp?, fields?, toThisApplication?})";
+  const char* usage = "Expected ({type, subtype?, flags?, timestamp?, fields?, toThisApplication?})";
   if (js::typeOf(env, a[0]) != napi_object) return js::typeError(env, usage);
   platform::sim::UserEvent event;
   auto type = js::property(env, a[0], "type");
@@ -149,6 +127,11 @@ napi_value userInput(napi_env env, napi_callback_info info) {
   event.type = static_cast<std::uint32_t>(*js::integer(env, *type));
   if (auto subtype = js::property(env, a[0], "subtype")) {
     event.subtype = static_cast<std::int16_t>(js::integer(env, *subtype).value_or(0));
+  }
+  if (auto flags = js::property(env, a[0], "flags")) {
+    auto value = wholeNumber(env, *flags);
+    if (!value) return js::typeError(env, usage);
+    event.flags = static_cast<CGEventFlags>(*value);
   }
   if (auto timestamp = js::property(env, a[0], "timestamp")) event.timestamp = js::number(env, *timestamp);
   if (auto fields = js::property(env, a[0], "fields")) {

@@ -3,7 +3,9 @@
 #include <node_api.h>
 
 #include "attribute_values.hpp"
+#include "call_gate_functions.hpp"
 #include "capture_functions.hpp"
+#include "event_tap_functions.hpp"
 #include "input_functions.hpp"
 #include "napi_values.hpp"
 #include "paste_input_functions.hpp"
@@ -320,6 +322,8 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
   defineCaptureFunctions(env, exports);
   defineWindowArrangementFunctions(env, exports);
   defineRawAnswerFunctions(env, exports);
+  defineCallGateFunctions(env, exports);
+  defineEventTapFunctions(env, exports);
   return exports;
 }
 

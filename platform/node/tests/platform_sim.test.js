@@ -3,20 +3,13 @@
 // to libplatform share one desktop and one main queue.
 const test = require('node:test');
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
+const { runScript } = require('../../../testing/node/child_script.js');
+const { turnsUntil } = require('../../../testing/node/turns.js');
 
 const simPath = process.env.PLATFORM_SIM_NODE;
 const probePath = process.env.PLATFORM_PROBE_NODE;
 const sim = require(simPath);
 const probe = require(probePath);
-
-// Turns of the event loop until `done()` holds; the queue is served between them.
-async function turnsUntil(done, turns = 1000) {
-  for (let i = 0; i < turns && !done(); i++) {
-    await new Promise((resolve) => setImmediate(resolve));
-  }
-  return done();
-}
 
 test('both modules see one desktop', () => {
   sim.reset();
@@ -88,10 +81,5 @@ test('node exits on its own while the stand-in is attached', () => {
     const wait = () => (probe.taskState().ran > 0 ? console.log('served') : setImmediate(wait));
     wait();
   `;
-  // The time-out only guards against a hang; a passing run ends at once.
-  const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
-  assert.strictEqual(child.error, undefined);
-  assert.strictEqual(child.signal, null);
-  assert.strictEqual(child.status, 0, child.stderr);
-  assert.strictEqual(child.stdout, 'served\n');
+  assert.strictEqual(runScript(script), 'served\n');
 });

@@ -660,6 +660,16 @@ ReadResult<void> Reader::finish_compound(Compound kind, ReadResult<void> body) {
   return {};
 }
 
+ReadResult<void> Reader::finish_choice(ReadResult<void> body) {
+  leave_nesting();
+  if (!body) return body;
+  const auto c = parse_whitespace();
+  if (!c) return std::unexpected(error(ErrorCode::EofWhileParsingObject));
+  if (*c != '}') return std::unexpected(error(ErrorCode::ExpectedSomeValue));
+  eat_char();
+  return {};
+}
+
 ReadResult<std::optional<std::string>> Reader::next_key(bool& first) {
   auto c = parse_whitespace();
   if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingObject));

@@ -42,10 +42,18 @@ std::vector<ProcStat> processes() {
 
 }  // namespace
 
+std::vector<ChildProcess> children() {
+  std::vector<ChildProcess> found;
+  for (ProcStat& stat : processes()) {
+    if (stat.parent == getpid()) found.push_back(ChildProcess{stat.pid, std::move(stat.name), stat.state == 'Z'});
+  }
+  return found;
+}
+
 std::vector<pid_t> children_named(const std::string& name) {
   std::vector<pid_t> found;
-  for (const ProcStat& stat : processes()) {
-    if (stat.parent == getpid() && stat.name == name) found.push_back(stat.pid);
+  for (const ChildProcess& child : children()) {
+    if (child.name == name) found.push_back(child.pid);
   }
   return found;
 }

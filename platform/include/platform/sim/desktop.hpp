@@ -21,11 +21,13 @@
 #include "platform/sim/dynamic_loader.hpp"
 #include "platform/sim/event_monitors.hpp"
 #include "platform/sim/event_recorder.hpp"
+#include "platform/sim/event_taps.hpp"
 #include "platform/sim/file_manager.hpp"
 #include "platform/sim/keyboard_layouts.hpp"
 #include "platform/sim/main_queue_timer.hpp"
 #include "platform/sim/main_run_loop.hpp"
 #include "platform/sim/pasteboard.hpp"
+#include "platform/sim/run_loops.hpp"
 
 // Test-only scripting of the simulated desktop. Product code never includes
 // this header.
@@ -246,6 +248,12 @@ class Desktop final : public Accessibility,
   SimDynamicLoader& dynamicLoader() { return dynamicLoader_; }
   SimFileManager& fileManager() { return fileManager_; }
 
+  // --- run loops and event taps -------------------------------------------------
+  SimRunLoops& runLoops() { return runLoops_; }
+  // Taps take the events that enter the stream at the HID level before the
+  // event monitors see them.
+  SimEventTaps& eventTaps() { return eventTaps_; }
+
   // --- recorded calls -----------------------------------------------------
   std::vector<CallRecord> calls() const;
   void clearCalls();
@@ -379,6 +387,8 @@ class Desktop final : public Accessibility,
   SimMainRunLoop mainRunLoop_;
   SimDynamicLoader dynamicLoader_;
   SimFileManager fileManager_;
+  SimRunLoops runLoops_;
+  SimEventTaps eventTaps_;
   Services services_;
   bool axTrusted_ = false;
   bool screenRecording_ = false;

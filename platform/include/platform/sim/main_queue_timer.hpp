@@ -29,6 +29,8 @@ class MainQueueTimer {
   // deadline order (first scheduled first among equals).
   void releaseDue(double now);
   std::size_t waiting() const;
+  // Drops every waiting task: their deadlines belong to a clock that is gone.
+  void clear();
 
  private:
   struct Entry {

@@ -9,6 +9,15 @@
 
 namespace test_support {
 
+struct ChildProcess {
+  pid_t pid = 0;
+  std::string name;  // the command name
+  bool zombie = false;  // ended, waiting to be reaped
+};
+
+// Every child of this process, running or ended and not yet reaped.
+std::vector<ChildProcess> children();
+
 // Children of this process whose command name is `name`.
 std::vector<pid_t> children_named(const std::string& name);
 

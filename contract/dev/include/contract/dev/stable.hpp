@@ -50,27 +50,40 @@ inline constexpr std::string_view kCapabilityCommaText =
 inline constexpr std::string_view kCapabilityReservedText =
     "learningModeLogging and permissiveLearningMode are reserved; use learningMode, --audit, or captureDenials instead";
 
-// One capability of a process container, kept as written. (`create` stands
+// Whether a capability name is one of the two reserved ones, compared
+// without regard to ASCII letter case.
+bool is_reserved_capability(std::string_view name);
+
+// One capability of a process container, kept as written: no comma (refused
+// with the family's `CommaText`) and not a reserved name. (`create` stands
 // for the constructor function `new`, a reserved word here.)
-class ProcessContainerCapability {
+template <const std::string_view& CommaText>
+class BasicProcessContainerCapability {
  public:
-  static support::Result<ProcessContainerCapability, std::string_view> create(std::string name);
+  static support::Result<BasicProcessContainerCapability, std::string_view> create(std::string name) {
+    if (name.find(',') != std::string::npos) return std::unexpected(CommaText);
+    if (is_reserved_capability(name)) return std::unexpected(kCapabilityReservedText);
+    return BasicProcessContainerCapability(std::move(name));
+  }
 
   const std::string& str() const { return name_; }
   std::string into_string() && { return std::move(name_); }
 
-  friend bool operator==(const ProcessContainerCapability&, const ProcessContainerCapability&) = default;
+  friend bool operator==(const BasicProcessContainerCapability&, const BasicProcessContainerCapability&) = default;
 
  private:
-  explicit ProcessContainerCapability(std::string name) : name_(std::move(name)) {}
+  explicit BasicProcessContainerCapability(std::string name) : name_(std::move(name)) {}
   std::string name_;
 };
 
+using ProcessContainerCapability = BasicProcessContainerCapability<kCapabilityCommaText>;
+
 }  // namespace sarn_config_contract::dev::stable
 
-template <>
-struct support::json::ValueReader<sarn_config_contract::dev::stable::ProcessContainerCapability>
-    : support::json::CheckedReader<sarn_config_contract::dev::stable::ProcessContainerCapability, std::string> {};
+template <const std::string_view& CommaText>
+struct support::json::ValueReader<sarn_config_contract::dev::stable::BasicProcessContainerCapability<CommaText>>
+    : support::json::CheckedReader<sarn_config_contract::dev::stable::BasicProcessContainerCapability<CommaText>,
+                                   std::string> {};
 
 namespace sarn_config_contract::dev::stable {
 

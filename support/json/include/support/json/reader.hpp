@@ -87,6 +87,12 @@ class Reader {
   // bracket is still looked for (so data errors are placed after it) and the
   // body failure wins; otherwise a missing or misplaced bracket is the error.
   ReadResult<void> finish_compound(Compound kind, ReadResult<void> body);
+  // Closes an object that `begin_object` opened as a one-key choice (an
+  // alternative's name and its value). The nesting depth is restored; after
+  // a body failure nothing more is read, so a failure without a position is
+  // placed where the enclosing value stops; otherwise the closing brace must
+  // follow at once ("expected value" where anything else stands).
+  ReadResult<void> finish_choice(ReadResult<void> body);
 
   // Object members: the next key, or nothing at the closing brace (which is
   // left for `finish_compound`). `first` tracks the comma rule.

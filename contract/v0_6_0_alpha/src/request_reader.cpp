@@ -1,0 +1,10 @@
+#include "contract/v0_6_0_alpha/request.hpp"
+#include "support/json/document.hpp"
+
+namespace sarn_config_contract::published::v0_6_0_alpha::request {
+
+support::Result<Request, support::json::PathError> read_v0_6_request(support::json::Reader& reader) {
+  return support::json::read_root<Request>(reader);
+}
+
+}  // namespace sarn_config_contract::published::v0_6_0_alpha::request

@@ -1,0 +1,22 @@
+#include "deskpilot/deskpilot.h"
+#include "deskpilot/inspect.hpp"
+#include "deskpilot/subtree.hpp"
+#include "deskpilot/window_pointer_transport.hpp"
+#include "request_entry.hpp"
+
+extern "C" {
+
+char* dp_inspect(const char* request, uint64_t requestId) {
+  return deskpilot::answerRequest<deskpilot::InspectRequest>(
+      request, requestId, deskpilot::kMalformedInspectRequest,
+      [](const deskpilot::Desk& desk, const deskpilot::InspectRequest& record, std::uint64_t id) {
+        return deskpilot::inspect(desk, deskpilot::windowPointerTransport(), record, id);
+      });
+}
+
+char* dp_subtree(const char* request, uint64_t requestId) {
+  return deskpilot::answerRequest<deskpilot::SubtreeRequest>(request, requestId, deskpilot::kMalformedSubtreeRequest,
+                                                             deskpilot::subtree);
+}
+
+}  // extern "C"
