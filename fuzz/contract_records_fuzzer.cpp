@@ -12,6 +12,9 @@
 #include "contract/dev/state_aware/provision/wslc.hpp"
 #include "contract/dev/state_aware/start.hpp"
 #include "contract/dev/state_aware/stop.hpp"
+#include "contract/v0_6_0_alpha/request.hpp"
+#include "contract/v0_7_0_alpha/request.hpp"
+#include "contract/v0_8_0_alpha/request.hpp"
 #include "contract/v0_9_0_alpha/one_shot.hpp"
 #include "contract/v0_9_0_alpha/state_aware/deprovision.hpp"
 #include "contract/v0_9_0_alpha/state_aware/exec.hpp"
@@ -26,6 +29,9 @@ namespace {
 
 namespace dev = sarn_config_contract::dev;
 namespace dev_provision = sarn_config_contract::dev::state_aware::provision;
+namespace v0_6 = sarn_config_contract::published::v0_6_0_alpha;
+namespace v0_7 = sarn_config_contract::published::v0_7_0_alpha;
+namespace v0_8 = sarn_config_contract::published::v0_8_0_alpha;
 namespace v0_9 = sarn_config_contract::published::v0_9_0_alpha;
 
 template <auto RootReader>
@@ -54,6 +60,9 @@ constexpr void (*kFamilies[])(std::string_view) = {
                  v0_9::state_aware::start::read_v0_9_start_request, v0_9::state_aware::exec::read_v0_9_exec_request,
                  v0_9::state_aware::stop::read_v0_9_stop_request,
                  v0_9::state_aware::deprovision::read_v0_9_deprovision_request>,
+    read_as_each<v0_8::request::read_v0_8_request>,  // 0.8.0-alpha to 0.6.0-alpha: one-shot requests only
+    read_as_each<v0_7::request::read_v0_7_request>,
+    read_as_each<v0_6::request::read_v0_6_request>,
 };
 
 }  // namespace

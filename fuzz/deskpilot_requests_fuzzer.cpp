@@ -10,7 +10,9 @@
 #include "deskpilot/decode.hpp"
 #include "deskpilot/element_action.hpp"
 #include "deskpilot/input_event.hpp"
+#include "deskpilot/inspect.hpp"
 #include "deskpilot/request_records.hpp"
+#include "deskpilot/subtree.hpp"
 #include "deskpilot/window_action.hpp"
 #include "fuzz/check.hpp"
 
@@ -39,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                deskpilot::InputEvent,
                deskpilot::WindowActionRequest,
                deskpilot::ActivateRequest,
-               deskpilot::ElementActionRequest>(*value);
+               deskpilot::ElementActionRequest,
+               deskpilot::InspectRequest,
+               deskpilot::SubtreeRequest>(*value);
   return 0;
 }
