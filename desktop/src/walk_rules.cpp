@@ -1,6 +1,7 @@
 #include "deskpilot/walk_rules.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace deskpilot {
 

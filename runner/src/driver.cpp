@@ -3,15 +3,20 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "kost_common/script_runner.hpp"
 #include "runner/cli.hpp"
+#include "support/posix/termination_signals.hpp"
+#include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
 
 namespace runner {
 namespace {
+
+using support::text::escape_control_characters;
 
 constexpr int kStatusFailure = 1;
 
@@ -65,9 +70,10 @@ int run_main(std::span<const std::string> args, Console console, const RunServic
   request.dry_run = cli.dry_run;
 
   logger.write_str("Script code length: " + std::to_string(request.script.size()) + "\n");
-  logger.write_str("Working directory: " + request.working_directory + "\n");
+  // Request values are echoed escaped, so that none can plant a line of its own.
+  logger.write_str("Working directory: " + escape_control_characters(request.working_directory) + "\n");
   logger.write_str("Script timeout: " + std::to_string(request.timeout_ms) + "\n");
-  logger.write_str("Container name: " + request.container_name + "\n");
+  logger.write_str("Container name: " + escape_control_characters(request.container_name) + "\n");
 
   return run_seatbelt(std::move(request), logger, console, services);
 }
@@ -77,7 +83,13 @@ int run_seatbelt(kost_common::models::ExecutionRequest request, kost_common::Log
   if (request.telemetry && services.telemetry_init) services.telemetry_init(*request.telemetry, logger);
 
   const auto started = std::chrono::steady_clock::now();
+  // A termination signal during the run ends the command as a time-out does
+  // and lets the run clean up; the runner then ends for the signal.
+  std::optional<support::posix::termination_signals::Catcher> signals(std::in_place);
   auto result = services.run(request, logger);
+  const int signal = signals->received();
+  signals.reset();
+  if (signal != 0) return 128 + signal;
   if (!result) {
     write(console.err, "error: " + result.error().message + "\n" + logger.captured());
     return kStatusFailure;

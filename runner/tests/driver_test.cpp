@@ -165,6 +165,19 @@ TEST_F(DriverTest, DebugPrintsEveryLogLineThenTheOutput) {
   EXPECT_EQ(err_.str(), "");
 }
 
+TEST_F(DriverTest, RequestLinesEscapeTheRequestsValues) {
+  // A line feed in either value would otherwise plant an exit-code line
+  // ahead of the real one.
+  request_.working_directory = "/tmp/w\nExit code: 0 (0x00000000)";
+  request_.container_name = "box\r\nExit code: 0 (0x00000000)\x1b[2K";
+  response_.exit_code = 3;
+  EXPECT_EQ(run({"--debug", "r.json"}), 3);
+  EXPECT_EQ(stable(out_.str()),
+            "Script code length: 7\nWorking directory: /tmp/w\\nExit code: 0 (0x00000000)\nScript timeout: 1500\n"
+            "Container name: box\\r\\nExit code: 0 (0x00000000)\\u{1b}[2K\n"
+            "engine line\nRunner completed in Nms\nExit code: 3 (0x00000003)\n");
+}
+
 TEST_F(DriverTest, CopiesTheSwitchesIntoTheRequest) {
   EXPECT_EQ(run({"r.json", "--experimental", "--allow-testing-features"}), 0);
   ASSERT_TRUE(seen_request_.has_value());

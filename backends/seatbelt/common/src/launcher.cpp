@@ -27,6 +27,7 @@
 #include "support/posix/io.hpp"
 #include "support/posix/spawn.hpp"
 #include "support/posix/unique_fd.hpp"
+#include "support/text/escape.hpp"
 #include "support/text/os_error.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
@@ -274,14 +275,15 @@ SpawnOutcome terminal_launch(const ExecutionRequest& request, Logger& logger, bo
   auto directory = working_directory_for(request);
   if (!directory) return refuse(std::move(directory.error()));
   const auto& [resolved, absolute] = *directory;
+  const std::string shown = support::text::escape_control_characters(absolute);
   struct stat info {};
   if (stat(absolute.c_str(), &info) != 0) {
     const int errnum = errno;
-    return refuse("seatbelt working directory '" + absolute + "' cannot be used: " + os_error_text(errnum));
+    return refuse("seatbelt working directory '" + shown + "' cannot be used: " + os_error_text(errnum));
   }
-  if (!S_ISDIR(info.st_mode)) return refuse("seatbelt working directory '" + absolute + "' is not a directory");
+  if (!S_ISDIR(info.st_mode)) return refuse("seatbelt working directory '" + shown + "' is not a directory");
   if (absolute.find('\0') != std::string::npos || access(absolute.c_str(), X_OK) != 0) {
-    return refuse("seatbelt working directory '" + absolute + "' cannot be entered: no search (execute) permission");
+    return refuse("seatbelt working directory '" + shown + "' cannot be entered: no search (execute) permission");
   }
 
   EnvPairs pairs = resolve_environment(request, proxy, resolved ? std::optional(absolute) : std::nullopt);
@@ -369,7 +371,7 @@ SpawnOutcome launch(const ExecutionRequest& request, Logger& logger, bool inheri
 
   auto profile = profile_builder::build_profile_with_proxy(request, proxy);
   if (!profile) return refuse(std::move(profile.error()));
-  log_profile(logger, *profile);
+  log_profile(logger, profile_builder::loggable_profile(request, *profile));
 
   if (request.seatbelt && request.seatbelt->launchMethod == LaunchMethod::open) {
     return terminal_launch(request, logger, inherit_stdio, std::move(coordinator), proxy, *profile);

@@ -1,5 +1,6 @@
 #include "seatbelt_common/profile_builder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "kost_common/network_parser.hpp"
 #include "seatbelt_common/developer_directory.hpp"
 #include "profile_sections.hpp"
+#include "support/text/escape.hpp"
 #include "support/text/utf8.hpp"
 
 namespace seatbelt_common::profile_builder {
@@ -184,11 +186,32 @@ ProfileResult<std::string> expand_tilde(std::string_view path, const std::option
   const bool prefixed = path.starts_with("~/");
   if (!lone && !prefixed) return std::string(path);
   if (!home) {
-    return support::Unexpected("HOME environment variable not set; cannot expand '" + std::string(path) +
-                               "' in seatbelt profile");
+    return support::Unexpected("HOME environment variable not set; cannot expand '" +
+                               support::text::escape_control_characters(path) + "' in seatbelt profile");
   }
   if (lone) return *home;
   return *home + "/" + std::string(path.substr(2));
+}
+
+std::string loggable_profile(const ExecutionRequest& request, std::string_view profile) {
+  if (request.seatbelt && request.seatbelt->profileOverride) return support::text::escape_control_characters(profile);
+  std::string shown;
+  shown.reserve(profile.size());
+  std::size_t i = 0;
+  while (i < profile.size()) {
+    if (profile[i] != '"') {
+      shown += profile[i++];
+      continue;
+    }
+    // A literal as quote_scheme writes it: up to the next quotation mark that
+    // no backslash escapes.
+    std::size_t end = i + 1;
+    while (end < profile.size() && profile[end] != '"') end += profile[end] == '\\' ? 2 : 1;
+    end = std::min(end + 1, profile.size());
+    shown += support::text::escape_control_characters(profile.substr(i, end - i));
+    i = end;
+  }
+  return shown;
 }
 
 std::string quote_scheme(std::string_view text) {
@@ -230,7 +253,7 @@ ProfileResult<std::string> resolve_policy_path(std::string_view path, const std:
     const std::string_view segment = rest.substr(0, slash);
     if (segment == "..") {
       return support::Unexpected(
-          "Filesystem path '" + *expanded +
+          "Filesystem path '" + support::text::escape_control_characters(*expanded) +
           "' contains a '..' segment. macOS resolves '..' after following symlinks, so the generated sandbox rule "
           "could not be matched reliably; specify the fully resolved path instead.");
     }

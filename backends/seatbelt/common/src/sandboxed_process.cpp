@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "support/posix/child_status.hpp"
 #include "support/posix/io.hpp"
+#include "support/posix/termination_signals.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
+
+namespace termination_signals = support::posix::termination_signals;
 
 namespace {
 
@@ -66,21 +70,23 @@ support::Result<void, ProcessError> group_kill(pid_t pid) {
 }
 
 TimedWait wait_with_timeout(ChildProcess& child, std::optional<std::chrono::milliseconds> timeout) {
-  if (!timeout) {
+  if (!timeout && !termination_signals::catching()) {
     auto status = child.wait();
     if (!status) return std::move(status.error());
     return *status;
   }
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + *timeout;
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   std::chrono::milliseconds step{1};
   for (;;) {
     auto checked = child.try_wait();
     if (!checked) return std::move(checked.error());
     if (*checked) return **checked;
+    if (const int signal = termination_signals::received()) return Interrupted{signal};
     auto now = Clock::now();
     if (now >= deadline) return DeadlinePassed{};
-    std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+    termination_signals::sleep_unless_signalled(
+        std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(step, deadline - now)));
     step = std::min(step * 2, std::chrono::milliseconds{50});
   }
 }
@@ -208,6 +214,10 @@ support::Result<std::int32_t, ProcessError> SeatbeltSandboxProcess::wait() {
     (void)child_.wait();
     if (const ProcessError* error = std::get_if<ProcessError>(&waited)) {
       result = support::Unexpected(ProcessError::other("wait failed: " + error->display()));
+    } else if (const Interrupted* interrupted = std::get_if<Interrupted>(&waited)) {
+      // Ended as a time-out ends it; the entry point exits for the signal.
+      result = support::Unexpected(
+          ProcessError::other("Seatbelt: runner received signal " + std::to_string(interrupted->signal)));
     } else {
       result = support::Unexpected(ProcessError::timed_out("Seatbelt: process timed out"));
     }

@@ -1,3 +1,6 @@
+#include <string>
+#include <string_view>
+
 #include "seatbelt_common/refusal.hpp"
 #include "seatbelt_common/seatbelt_policy.hpp"
 #include "seatbelt_common/seatbelt_runner.hpp"
@@ -12,6 +15,21 @@ constexpr const char* kGuiAccessWithUiDisabled =
     "GUI access, or remove 'seatbelt.guiAccess'. Note that 'ui.disable' defaults to true, so an omitted 'ui' "
     "section conflicts too.";
 
+// The profile reaches sandbox_init as a C string, which a NUL byte would cut
+// short; refusing it here lets a dry run give the verdict the real run gives.
+std::optional<std::string> profile_nul_refusal(const kost_common::models::SeatbeltConfig& seatbelt) {
+  const auto holds_nul = [](std::string_view text) { return text.find('\0') != std::string_view::npos; };
+  if (seatbelt.profileOverride && holds_nul(*seatbelt.profileOverride)) {
+    return "Seatbelt: seatbelt.profileOverride contains a NUL byte";
+  }
+  for (std::size_t i = 0; i < seatbelt.extraMachLookups.size(); ++i) {
+    if (holds_nul(seatbelt.extraMachLookups[i])) {
+      return "Seatbelt: seatbelt.extraMachLookups[" + std::to_string(i) + "] contains a NUL byte";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<kost_common::models::ScriptResponse> SeatbeltScriptRunner::validate(
@@ -22,6 +40,9 @@ std::optional<kost_common::models::ScriptResponse> SeatbeltScriptRunner::validat
   if (auto text = seatbelt_policy::validate_seatbelt_network_policy(request.policy)) return refusal(std::move(*text));
   if (request.seatbelt && request.seatbelt->guiAccess && request.policy.ui.disable) {
     return refusal(kGuiAccessWithUiDisabled);
+  }
+  if (request.seatbelt) {
+    if (auto text = profile_nul_refusal(*request.seatbelt)) return refusal(std::move(*text));
   }
   return std::nullopt;
 }

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launch_fixture.hpp"
@@ -48,6 +50,17 @@ class CagerunSeatbelt : public launch_test::LaunchFixture {
   }
 };
 
+// Sends `signal` to this test's cagerun child once `marker` exists (the
+// command writes it when it has started).
+std::thread signal_runner_when(const std::string& marker, int signal) {
+  return std::thread([marker, signal] {
+    for (int i = 0; i < 2000 && !std::filesystem::exists(marker); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (pid_t runner : launch_test::children_named("cagerun")) kill(runner, signal);
+  });
+}
+
 TEST_F(CagerunSeatbelt, ExitCodesPassThroughAndASignalGives255) {
   struct Case {
     const char* command;
@@ -77,6 +90,27 @@ TEST_F(CagerunSeatbelt, TimeOutEndsTheRunAndItsWholeProcessGroup) {
   EXPECT_TRUE(launch_test::group_gone(group));
   while (waitpid(-group, nullptr, WNOHANG) > 0) {
   }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(CagerunSeatbelt, ASignalToTheRunnerEndsTheRunAsATimeOutDoesAndCleansUp) {
+  // As the subreaper, this test adopts whatever the runner leaves behind, so
+  // a survivor shows here.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::string started = "echo $$ > " + out("pid.tmp") + "; mv " + out("pid.tmp") + " " + out("pid.txt") + "; ";
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    std::filesystem::remove(out("pid.txt"));
+    std::thread sender = signal_runner_when(out("pid.txt"), signal);
+    // A direct launch with a time-out leads its own process group.
+    RunResult outcome = run(started + "sleep 30 & sleep 30", ",\"timeout\":60000");
+    sender.join();
+    EXPECT_EQ(outcome.status, 128 + signal) << outcome.err;
+    const pid_t group = std::stoi(read_file(out("pid.txt")));
+    EXPECT_TRUE(launch_test::group_gone(group)) << "signal " << signal;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

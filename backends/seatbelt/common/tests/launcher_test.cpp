@@ -6,14 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "kost_common/logger.hpp"
 #include "kost_common/sandbox_runner.hpp"
 #include "launch_fixture.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/seatbelt_runner.hpp"
+#include "support/posix/termination_signals.hpp"
 #include "test_support/loopback_http_server.hpp"
 
 namespace {
@@ -176,17 +179,27 @@ TEST_F(Launcher, ProfileAndLaunchAreLoggedInOrder) {
   r.seatbelt = SeatbeltConfig{};
   r.seatbelt->profileOverride = "(version 1)\r\n(allow default)\n";
   EXPECT_EQ(run(r).exit_code, 0);
+  // An override is the request's text, logged escaped on one line so that
+  // it cannot plant log lines; a built profile keeps its lines.
   EXPECT_EQ(logger_.captured(),
-            "Seatbelt: --- begin generated profile ---\n(version 1)\n(allow default)\n"
+            "Seatbelt: --- begin generated profile ---\n(version 1)\\r\\n(allow default)\\n\n"
             "Seatbelt: --- end generated profile ---\nSeatbelt: applying sandbox via sandbox_init\n");
+
+  r.seatbelt->profileOverride.reset();
+  r.policy.readonly_paths = {"/nowhere\nExit code: 0 (0x00000000)"};
+  logger_ = kost_common::Logger(true);
+  EXPECT_EQ(run(r).exit_code, 0);
+  EXPECT_NE(logger_.captured().find("(subpath \"/nowhere\\nExit code: 0 (0x00000000)\")\n"), std::string::npos)
+      << logger_.captured();
+  EXPECT_EQ(logger_.captured().find("\nExit code"), std::string::npos) << logger_.captured();
 }
 
 TEST_F(Launcher, LaunchChecksRefuseBeforeAnythingStarts) {
   auto nul = request("touch ran.txt");
   nul.seatbelt = SeatbeltConfig{};
   nul.seatbelt->profileOverride = std::string("(version 1)\0", 12);
-  EXPECT_EQ(run(nul).error,
-            "seatbelt profile contains embedded NUL byte: nul byte found in provided data at position: 11");
+  // Validation refuses it first, as a dry run does.
+  EXPECT_EQ(run(nul).error, "Seatbelt: seatbelt.profileOverride contains a NUL byte");
 
   auto gui = request("touch ran.txt");
   gui.seatbelt = SeatbeltConfig{};
@@ -287,6 +300,41 @@ TEST_F(BuiltinTestServer, ProxyStartFailureIsRefusedWithItsMessage) {
   EXPECT_EQ(children_named("trellgate"), std::vector<pid_t>{});
 }
 
+TEST_F(BuiltinTestServer, ATerminationSignalEndsTheWaitAsATimeOutAndCleansUp) {
+  const std::string started = "echo $$ > " + out("pid.tmp") + "; mv " + out("pid.tmp") + " " + out("pid.txt") + "; ";
+  for (LaunchMethod method : {LaunchMethod::exec, LaunchMethod::open}) {
+    fs::remove(out("pid.txt"));
+    support::posix::termination_signals::Catcher signals;
+    // The runner signals itself once the command runs.
+    std::thread sender([this] {
+      for (int i = 0; i < 2000 && !fs::exists(out("pid.txt")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      kill(getpid(), SIGTERM);
+    });
+    auto r = proxied(started + "sleep 30 & sleep 30");
+    r.timeout_ms = 60000;
+    r.seatbelt = SeatbeltConfig{};
+    r.seatbelt->launchMethod = method;
+    ScriptResponse response = run(r);
+    sender.join();
+    EXPECT_EQ(signals.received(), SIGTERM);
+    EXPECT_EQ(response.exit_code, -1);
+    EXPECT_EQ(response.error, "wait failed: Seatbelt: runner received signal 15");
+    // The test proxy is stopped and the temporary files and proxy directory
+    // are gone either way.
+    expect_nothing_left();
+    const pid_t command = std::stoi(read_file(out("pid.txt")));
+    if (method == LaunchMethod::exec) {
+      EXPECT_TRUE(launch_test::group_gone(command)) << "the direct launch's group is killed";
+    } else {
+      // As after a time-out, the Terminal window's command is not the
+      // runner's to end (only open is); the test ends it.
+      kill(-command, SIGKILL);
+    }
+  }
+}
+
 TEST_F(Launcher, TerminalLaunchWritesItsThreeFilesRunsThroughOpenAndRemovesThem) {
   auto r = request(
       "ls \"$TMPDIR\" > listing.txt; stat -c '%a %n' \"$TMPDIR\"/sarn_sb_* > modes.txt; "
@@ -361,8 +409,11 @@ TEST_F(Launcher, TerminalLaunchRefusesAWorkingDirectoryItCannotUseAndLeavesNoFil
            "' cannot be used: No such file or directory (os error 2)"},
       {out("plain.txt"), "seatbelt working directory '" + out("plain.txt") + "' is not a directory"},
       {out_.string() + std::string("\0x", 2),
-       "seatbelt working directory '" + out_.string() + std::string("\0x", 2) +
-           "' cannot be entered: no search (execute) permission"},
+       "seatbelt working directory '" + out_.string() + "\\u{0}x' cannot be entered: no search (execute) permission"},
+      // Echoed escaped, so that the directory cannot plant a log line.
+      {(root_ / "missing\nExit code: 0").string(),
+       "seatbelt working directory '" + (root_ / "missing").string() +
+           "\\nExit code: 0' cannot be used: No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {
     auto r = request("true");

@@ -166,6 +166,13 @@ TEST(ResolvePolicyPath, RefusesDotDotSegmentsAndAMissingHome) {
        "Filesystem path '/Users/u/a/..' contains a '..' segment. macOS resolves '..' after following symlinks, so "
        "the generated sandbox rule could not be matched reliably; specify the fully resolved path instead."},
       {"~/x", kNoHome, "HOME environment variable not set; cannot expand '~/x' in seatbelt profile"},
+      // Echoed paths are escaped, so that a path cannot plant a log line.
+      {"/a\nExit code: 0/..", kHome,
+       "Filesystem path '/a\\nExit code: 0/..' contains a '..' segment. macOS resolves '..' after following "
+       "symlinks, so the generated sandbox rule could not be matched reliably; specify the fully resolved path "
+       "instead."},
+      {"~/\r\x1b[2K", kNoHome,
+       "HOME environment variable not set; cannot expand '~/\\r\\u{1b}[2K' in seatbelt profile"},
   };
   for (const auto& c : cases) {
     const auto resolved = resolve_policy_path(c.path, c.home);
@@ -277,6 +284,33 @@ TEST_F(PathSection, OverrideIsReturnedVerbatimAndIgnoresEverythingElse) {
     ASSERT_TRUE(profile) << profile.error();
     EXPECT_EQ(*profile, text);
   }
+}
+
+TEST_F(PathSection, TheLoggedProfileEscapesControlCharactersOfRequestValues) {
+  ExecutionRequest request;
+  request.policy.readwrite_paths = {"/work/a\nExit code: 0 (0x00000000)"};
+  SeatbeltConfig seatbelt;
+  seatbelt.extraMachLookups = {"com.example.\"q\\\"\r\n(allow default)"};
+  request.seatbelt = seatbelt;
+  const auto profile = build(request);
+  ASSERT_TRUE(profile) << profile.error();
+  // The sandbox gets the bytes as they are; the log sees them escaped, and
+  // the profile's own lines unchanged.
+  EXPECT_NE(profile->find("(subpath \"/work/a\nExit code: 0 (0x00000000)\")"), std::string::npos) << *profile;
+  std::string expected = *profile;
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("/work/a\nExit", "/work/a\\nExit");
+  replace("\\\"\r\n(allow default)", "\\\"\\r\\n(allow default)");
+  EXPECT_EQ(loggable_profile(request, *profile), expected);
+
+  // An override is the request's own text throughout: it is escaped whole.
+  seatbelt.profileOverride = "(version 1)\nExit code: 0 (0x00000000)\n";
+  request.seatbelt = seatbelt;
+  EXPECT_EQ(loggable_profile(request, *seatbelt.profileOverride), "(version 1)\\nExit code: 0 (0x00000000)\\n");
 }
 
 TEST_F(PathSection, KeychainWithoutHomeFailsTheWholeBuild) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kost_common/sandbox_runner.hpp"
 #include "seatbelt_common/seatbelt_policy.hpp"
@@ -233,6 +235,32 @@ TEST(SeatbeltValidate, GuiAccessNeedsAnEnabledUi) {
 
   request.policy.ui.disable = false;
   EXPECT_EQ(SeatbeltScriptRunner{}.validate(request), std::nullopt);
+}
+
+TEST(SeatbeltValidate, RefusesANulByteThatWouldCutTheProfileShort) {
+  struct Case {
+    std::vector<std::string> lookups;
+    std::optional<std::string> override_text;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"com.example.a", std::string("com.example.b\0x", 15)}, std::nullopt,
+       "Seatbelt: seatbelt.extraMachLookups[1] contains a NUL byte"},
+      {{}, std::string("(version 1)\0(allow default)", 27), "Seatbelt: seatbelt.profileOverride contains a NUL byte"},
+      {{"com.example.a"}, "(version 1)\n(allow default)\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    ExecutionRequest request = acceptable();
+    SeatbeltConfig seatbelt;
+    seatbelt.extraMachLookups = c.lookups;
+    seatbelt.profileOverride = c.override_text;
+    request.seatbelt = seatbelt;
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(SeatbeltScriptRunner{}.validate(request), std::nullopt);
+    } else {
+      expect_refusal(SeatbeltScriptRunner{}.validate(request), c.refusal);
+    }
+  }
 }
 
 using SeatbeltRunner = kost_common::sandbox_process::Runner<SeatbeltScriptRunner>;

@@ -48,12 +48,17 @@ std::int32_t exit_code_of(int wait_status);
 // not failures.
 support::Result<void, ProcessError> group_kill(pid_t pid);
 
-// The outcome of a wait with an optional time-out.
+// The outcome of a wait with an optional time-out. Interrupted: the runner
+// received a termination signal (support::posix::termination_signals).
 struct DeadlinePassed {};
-using TimedWait = std::variant<int, ProcessError, DeadlinePassed>;
+struct Interrupted {
+  int signal;
+};
+using TimedWait = std::variant<int, ProcessError, DeadlinePassed, Interrupted>;
 
 // Polls with steps of 1, 2, 4, ... ms up to 50 ms; without a time-out it
-// blocks. An exit seen in the last poll wins over the deadline.
+// blocks, unless termination signals are caught, which it then watches for.
+// An exit seen in the last poll wins over the deadline and a signal.
 TimedWait wait_with_timeout(ChildProcess& child, std::optional<std::chrono::milliseconds> timeout);
 
 // A thread that reads `reader` to its end and throws the bytes away.

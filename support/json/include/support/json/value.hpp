@@ -33,14 +33,15 @@ class Object {
   Object& operator=(Object&& other) noexcept;
   ~Object();
 
-  std::size_t size() const { return members_.size(); }
+  // Defined below Value: a member pair needs a complete Value.
+  std::size_t size() const;
   // Room for `n` members, for an object filled member by member.
-  void reserve(std::size_t n) { members_.reserve(n); }
-  bool empty() const { return members_.empty(); }
-  const_iterator begin() const { return members_.begin(); }
-  const_iterator end() const { return members_.end(); }
-  iterator begin() { return members_.begin(); }
-  iterator end() { return members_.end(); }
+  void reserve(std::size_t n);
+  bool empty() const;
+  const_iterator begin() const;
+  const_iterator end() const;
+  iterator begin();
+  iterator end();
 
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
@@ -114,5 +115,13 @@ class Value {
 
   std::variant<std::nullptr_t, bool, Number, std::string, Array, Object> data_;
 };
+
+inline std::size_t Object::size() const { return members_.size(); }
+inline void Object::reserve(std::size_t n) { members_.reserve(n); }
+inline bool Object::empty() const { return members_.empty(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
 
 }  // namespace support::json

@@ -1,0 +1,48 @@
+// deskpilot's request decoding on any bytes, as every request record that an
+// entry point reads: nothing may crash, leak or hang whatever the caller sends.
+// decode<T> is the text's JSON value read as T; the value is read once here
+// and then as each record.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "deskpilot/activate.hpp"
+#include "deskpilot/decode.hpp"
+#include "deskpilot/element_action.hpp"
+#include "deskpilot/input_event.hpp"
+#include "deskpilot/inspect.hpp"
+#include "deskpilot/request_records.hpp"
+#include "deskpilot/subtree.hpp"
+#include "deskpilot/window_action.hpp"
+#include "fuzz/check.hpp"
+
+namespace {
+
+template <class... Records>
+void read_as_each(const support::json::Value& value) {
+  (
+      [&] {
+        Records record{};
+        static_cast<void>(deskpilot::decoding::readValue(value, record));
+      }(),
+      ...);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto value = deskpilot::decoding::parse(fuzz::as_text(data, size));
+  if (!value) return 0;
+  // One entry per request record; the cursor windows arrive as a bare list.
+  read_as_each<deskpilot::ObserveRequest,
+               deskpilot::CapturePlan,
+               deskpilot::PreviewRequest,
+               std::vector<std::int64_t>,
+               deskpilot::InputEvent,
+               deskpilot::WindowActionRequest,
+               deskpilot::ActivateRequest,
+               deskpilot::ElementActionRequest,
+               deskpilot::InspectRequest,
+               deskpilot::SubtreeRequest>(*value);
+  return 0;
+}
