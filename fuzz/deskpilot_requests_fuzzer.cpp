@@ -10,7 +10,7 @@
 #include "deskpilot/decode.hpp"
 #include "deskpilot/element_action.hpp"
 #include "deskpilot/input_event.hpp"
-#include "deskpilot/inspect.hpp"
+#include "deskpilot/live_check.hpp"
 #include "deskpilot/request_records.hpp"
 #include "deskpilot/subtree.hpp"
 #include "deskpilot/window_action.hpp"

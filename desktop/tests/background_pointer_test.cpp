@@ -8,7 +8,7 @@
 
 #include "deskpilot/background_pointer.hpp"
 #include "deskpilot/window_list.hpp"
-#include "inspect_scene.hpp"
+#include "live_check_scene.hpp"
 
 namespace deskpilot {
 namespace {

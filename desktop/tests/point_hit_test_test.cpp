@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "deskpilot/point_hit_test.hpp"
-#include "inspect_scene.hpp"
+#include "live_check_scene.hpp"
 
 namespace deskpilot {
 namespace {

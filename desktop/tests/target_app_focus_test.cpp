@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "deskpilot/target_app_focus.hpp"
-#include "inspect_scene.hpp"
+#include "live_check_scene.hpp"
 
 namespace deskpilot {
 namespace {

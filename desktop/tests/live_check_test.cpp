@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "deskpilot/decode.hpp"
-#include "deskpilot/inspect.hpp"
-#include "inspect_scene.hpp"
+#include "deskpilot/live_check.hpp"
+#include "live_check_scene.hpp"
 
 namespace deskpilot {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "deskpilot/decode.hpp"
 #include "deskpilot/envelope.hpp"
-#include "deskpilot/inspect.hpp"
+#include "deskpilot/live_check.hpp"
 #include "deskpilot/observation.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"

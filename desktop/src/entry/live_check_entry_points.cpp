@@ -1,5 +1,5 @@
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/inspect.hpp"
+#include "deskpilot/live_check.hpp"
 #include "deskpilot/subtree.hpp"
 #include "deskpilot/window_pointer_transport.hpp"
 #include "request_entry.hpp"

@@ -1,4 +1,4 @@
-#include "deskpilot/inspect.hpp"
+#include "deskpilot/live_check.hpp"
 
 #include <utility>
 
