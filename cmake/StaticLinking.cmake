@@ -61,13 +61,28 @@ if(PROJECT_STATIC_LINKING_AVAILABLE)
   unset(CMAKE_REQUIRED_LIBRARIES)
 endif()
 
+# Such a program relocates itself at start-up, and every page it touches then
+# is a page fault: sections nothing refers to are dropped, and the relative
+# relocations are packed (a few kilobytes to read instead of 150).
+set(PROJECT_STATIC_LINK_TRIMMING)
+if(PROJECT_STATIC_PIE_LINKS)
+  include(CheckLinkerFlag)
+  foreach(_flag -Wl,--gc-sections -Wl,-z,pack-relative-relocs)
+    string(MAKE_C_IDENTIFIER "PROJECT_LINKER_HAS${_flag}" _var)
+    check_linker_flag(CXX ${_flag} ${_var})
+    if(${_var})
+      list(APPEND PROJECT_STATIC_LINK_TRIMMING ${_flag})
+    endif()
+  endforeach()
+endif()
+
 # Marks a program: ICU and the C++ runtime go into it, and the C library too
 # where the toolchain links static position-independent executables.
 function(project_link_statically target)
   if(PROJECT_STATIC_LINKING_AVAILABLE)
     set_property(TARGET ${target} PROPERTY PROJECT_STATIC_LINKING ON)
     if(PROJECT_STATIC_PIE_LINKS)
-      target_link_options(${target} PRIVATE -static-pie)
+      target_link_options(${target} PRIVATE -static-pie ${PROJECT_STATIC_LINK_TRIMMING})
     else()
       target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
     endif()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -45,7 +47,7 @@ TEST(TerminationSignals, TheFirstSignalIsKeptWakesTheSleepAndTheOldHandlersComeB
     EXPECT_EQ(termination_signals::received(), SIGTERM);
     // A signal already received cuts the sleep short.
     const auto started = std::chrono::steady_clock::now();
-    termination_signals::sleep_unless_signalled(std::chrono::minutes(1));
+    termination_signals::sleep_until_signal_or_child_exit(std::chrono::minutes(1));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   }
   EXPECT_FALSE(termination_signals::catching());
@@ -70,6 +72,40 @@ TEST(TerminationSignals, ASignalIgnoredBeforehandStaysIgnored) {
     EXPECT_EQ(catcher.received(), SIGTERM);
   }
   EXPECT_EQ(disposition(SIGHUP), SIG_IGN);
+}
+
+TEST(TerminationSignals, AChildThatEndsWakesTheSleepOnce) {
+  termination_signals::Catcher catcher;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  // Whether the child ends before or during the sleep, the sleep ends early.
+  auto started = std::chrono::steady_clock::now();
+  termination_signals::sleep_until_signal_or_child_exit(std::chrono::minutes(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(catcher.received(), 0);
+
+  // The wake-up was used: the next sleep lasts its time instead of spinning.
+  started = std::chrono::steady_clock::now();
+  termination_signals::sleep_until_signal_or_child_exit(std::chrono::milliseconds(50));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(45));
+}
+
+TEST(TerminationSignals, SigchldComesBackAfterwardsAndAnIgnoredOneStaysIgnored) {
+  {
+    termination_signals::Catcher catcher;
+    EXPECT_NE(disposition(SIGCHLD), SIG_DFL);
+  }
+  EXPECT_EQ(disposition(SIGCHLD), SIG_DFL);
+
+  Disposition child(SIGCHLD, SIG_IGN);
+  {
+    termination_signals::Catcher catcher;
+    EXPECT_EQ(disposition(SIGCHLD), SIG_IGN);
+  }
+  EXPECT_EQ(disposition(SIGCHLD), SIG_IGN);
 }
 
 }  // namespace

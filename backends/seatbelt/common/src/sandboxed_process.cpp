@@ -85,7 +85,7 @@ TimedWait wait_with_timeout(ChildProcess& child, std::optional<std::chrono::mill
     if (const int signal = termination_signals::received()) return Interrupted{signal};
     auto now = Clock::now();
     if (now >= deadline) return DeadlinePassed{};
-    termination_signals::sleep_unless_signalled(
+    termination_signals::sleep_until_signal_or_child_exit(
         std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(step, deadline - now)));
     step = std::min(step * 2, std::chrono::milliseconds{50});
   }

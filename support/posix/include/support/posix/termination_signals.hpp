@@ -11,7 +11,9 @@
 namespace support::posix::termination_signals {
 
 // Catches the three signals for its lifetime, then puts back what was there
-// before. One at a time in a process.
+// before. It also watches SIGCHLD, only to wake a sleeping wait when a child
+// ends (a disposition of SIG_IGN is left as it is). One at a time in a
+// process.
 class Catcher {
  public:
   Catcher();
@@ -29,7 +31,9 @@ bool catching();
 // The first signal received since the active Catcher began, or 0.
 int received();
 
-// Sleeps for `duration`, or less when a caught signal arrives meanwhile.
-void sleep_unless_signalled(std::chrono::milliseconds duration);
+// Sleeps for `duration`, or less when a caught signal arrives or a child of
+// the program ends meanwhile (also one that ended since the last sleep), so
+// that a polling wait sees an exit at once instead of at its next step.
+void sleep_until_signal_or_child_exit(std::chrono::milliseconds duration);
 
 }  // namespace support::posix::termination_signals
