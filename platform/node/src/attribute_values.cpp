@@ -1,6 +1,5 @@
 #include "attribute_values.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -107,40 +106,6 @@ std::optional<std::vector<AXError>> errorCodes(napi_env env, napi_value v) {
     out.push_back(static_cast<AXError>(*code));
   }
   return out;
-}
-
-bool sameValue(const CFValue& a, const CFValue& b) {
-  if (a.isNumber() && b.isNumber()) return a.number() == b.number();
-  if (a.kind() != b.kind()) return false;
-  switch (a.kind()) {
-    case CFValue::Kind::Null:
-      return true;
-    case CFValue::Kind::Boolean:
-      return a.boolean() == b.boolean();
-    case CFValue::Kind::String:
-      return a.string() == b.string();
-    case CFValue::Kind::Point:
-      return a.point() == b.point();
-    case CFValue::Kind::Size:
-      return a.size() == b.size();
-    case CFValue::Kind::Rect:
-      return a.rect() == b.rect();
-    case CFValue::Kind::Range:
-      return a.range() == b.range();
-    case CFValue::Kind::Element:
-      return a.element() == b.element();
-    case CFValue::Kind::Error:
-      return a.error() == b.error();
-    case CFValue::Kind::Array:
-      return std::equal(a.array().begin(), a.array().end(), b.array().begin(), b.array().end(), sameValue);
-    case CFValue::Kind::Dictionary:
-      return std::equal(a.dictionary().begin(), a.dictionary().end(), b.dictionary().begin(), b.dictionary().end(),
-                        [](const auto& x, const auto& y) {
-                          return x.first == y.first && sameValue(x.second, y.second);
-                        });
-    default:
-      return false;
-  }
 }
 
 }  // namespace platform::node

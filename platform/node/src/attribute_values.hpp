@@ -22,8 +22,4 @@ std::optional<CFValue> toValue(napi_env env, napi_value v);
 // A JavaScript array of accessibility error codes; nothing for another shape.
 std::optional<std::vector<AXError>> errorCodes(napi_env env, napi_value v);
 
-// Whether two values are of one kind with equal contents (numbers compare by
-// value, elements as CFEqual does).
-bool sameValue(const CFValue& a, const CFValue& b);
-
 }  // namespace platform::node

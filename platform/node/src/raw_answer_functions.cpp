@@ -68,7 +68,7 @@ napi_value setParameterizedAttribute(napi_env env, napi_callback_info info) {
       static_cast<ElementId>(*element), *name,
       [answers = std::move(answers)](const CFValue& parameter) -> AXResult<CFValue> {
         for (const auto& [asked, answer] : answers) {
-          if (!sameValue(asked, parameter)) continue;
+          if (asked != parameter) continue;
           if (answer.isError()) return support::Unexpected<AXError>(answer.error());
           return answer;
         }
