@@ -27,11 +27,12 @@ namespace {
 // compressed on its own thread into a piece of one deflate stream that ends
 // on a byte boundary (a sync flush), so the pieces simply follow each other.
 // The strips depend on the image alone, never on the machine, so the same
-// bitmap always gives the same file.
+// bitmap always gives the same file. Small strips keep every thread busy on a
+// loaded machine and cost almost nothing in size.
 constexpr int kCompressionLevel = 1;
 constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 8;
-constexpr std::size_t kStripBytes = std::size_t{1} << 21;
+constexpr std::size_t kStripBytes = std::size_t{1} << 19;
 constexpr unsigned kMaxThreads = 8;
 // Rows are filtered into a small buffer and handed to zlib in batches of
 // about this many bytes (at least one row).
@@ -84,7 +85,7 @@ void pack_rgb(const Pixel* row, std::size_t width, std::uint8_t* out) {
   }
 }
 
-bool opaque(std::span<const Pixel> pixels) {
+bool all_opaque(std::span<const Pixel> pixels) {
   // Two pixels to a word; every alpha byte must be 0xFF.
   constexpr std::uint64_t kAlphas = 0xFF000000FF000000ULL;
   std::size_t i = 0;
@@ -177,17 +178,17 @@ void compress_strip(const Layout& layout, std::size_t strip, Piece& piece) noexc
   deflateEnd(&stream);
 }
 
-// Compresses every strip, on up to kMaxThreads threads (the caller's among
-// them); a thread that cannot be started leaves its share to the others.
-void compress_strips(const Layout& layout, std::span<Piece> pieces) {
+// Calls `task(i)` for every i below `count`, on up to kMaxThreads threads
+// (the caller's among them); a thread that cannot be started leaves its share
+// to the others. `task` must not throw.
+template <class Task>
+void for_each_in_parallel(std::size_t count, const Task& task) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t s = next.fetch_add(1); s < layout.strips; s = next.fetch_add(1)) {
-      compress_strip(layout, s, pieces[s]);
-    }
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) task(i);
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const auto threads = static_cast<std::size_t>(std::min({cores, kMaxThreads, static_cast<unsigned>(layout.strips)}));
+  const std::size_t threads = std::min<std::size_t>({cores, kMaxThreads, count});
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   for (std::size_t t = 0; t + 1 < threads; ++t) {
@@ -199,6 +200,21 @@ void compress_strips(const Layout& layout, std::span<Piece> pieces) {
   }
   work();  // never throws, so every started helper is joined
   for (std::thread& helper : helpers) helper.join();
+}
+
+// Whether every pixel is opaque, checked a strip of rows at a time.
+bool opaque_image(const Bitmap& bitmap) {
+  const std::size_t rows = std::max<std::size_t>(1, kStripBytes / bitmap.bytesPerRow());
+  const std::size_t strips = (bitmap.height() + rows - 1) / rows;
+  std::atomic<bool> translucent{false};
+  for_each_in_parallel(strips, [&](std::size_t strip) {
+    const std::size_t first = strip * rows * bitmap.width();
+    const std::size_t count = std::min(rows * bitmap.width(), bitmap.pixels().size() - first);
+    if (!translucent.load(std::memory_order_relaxed) && !all_opaque(bitmap.pixels().subspan(first, count))) {
+      translucent.store(true, std::memory_order_relaxed);
+    }
+  });
+  return !translucent.load(std::memory_order_relaxed);
 }
 
 using Bytes = std::span<const std::uint8_t>;
@@ -229,7 +245,7 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::initi
 support::Result<std::vector<std::uint8_t>, EncodeError> encodePng(const Bitmap& bitmap) {
   // An opaque image is written without its alpha channel; decoders read it
   // back as fully opaque.
-  const bool without_alpha = opaque(bitmap.pixels());
+  const bool without_alpha = opaque_image(bitmap);
   Layout layout;
   layout.bitmap = &bitmap;
   layout.pack = without_alpha ? pack_rgb : straighten;
@@ -238,7 +254,7 @@ support::Result<std::vector<std::uint8_t>, EncodeError> encodePng(const Bitmap& 
   layout.strips = (bitmap.height() + layout.rows_per_strip - 1) / layout.rows_per_strip;
   try {
     std::vector<Piece> pieces(layout.strips);
-    compress_strips(layout, pieces);
+    for_each_in_parallel(layout.strips, [&](std::size_t strip) { compress_strip(layout, strip, pieces[strip]); });
     std::size_t compressed = 0;
     uLong adler = adler32_z(0, nullptr, 0);
     for (const Piece& piece : pieces) {

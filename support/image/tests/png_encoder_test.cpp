@@ -56,20 +56,22 @@ TEST(PngEncoder, RoundTripsSizeAndStraightColours) {
   EXPECT_EQ(px(1, 1), (std::vector<int>{0, 0, 0, 0}));
 }
 
-// Images big enough to be compressed in several pieces (about 2 MB of rows
-// each, also when a single row is larger than that), with noise and repeats
-// across the cuts, must decode to the same pixels.
+// Images big enough to be checked and compressed in several pieces (about
+// half a megabyte of rows each, also when a single row is larger than that),
+// with noise and repeats across the cuts, must decode to the same pixels; one
+// clear pixel in the last piece keeps the alpha channel.
 TEST(PngEncoder, LargeImagesRoundTripAcrossCompressedPieces) {
   struct Case {
     const char* name;
     std::size_t width;
     std::size_t height;
-    bool translucent;
+    enum { Opaque, Translucent, LastPixelClear } alpha;
   };
   const Case cases[] = {
-      {"opaque", 900, 2500, false},
-      {"translucent", 900, 2000, true},
-      {"rows wider than a piece", 600000, 3, false},
+      {"opaque", 900, 2500, Case::Opaque},
+      {"translucent", 900, 2000, Case::Translucent},
+      {"clear in the last pixel only", 700, 1500, Case::LastPixelClear},
+      {"rows wider than a piece", 300000, 3, Case::Opaque},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +84,10 @@ TEST(PngEncoder, LargeImagesRoundTripAcrossCompressedPieces) {
         // Bands of flat colour, repeated rows and noise; at alpha 85 a
         // premultiplied k reads back as exactly 3k.
         const auto k = static_cast<std::uint8_t>((y / 7) % 3 == 0 ? (noise >> 24) % 86 : (x / 13 + y / 50) % 86);
-        const std::uint8_t a = c.translucent ? ((x + y) % 3 == 0 ? 0 : 85) : 255;
+        const bool last = x + 1 == c.width && y + 1 == c.height;
+        const std::uint8_t a = c.alpha == Case::Translucent ? ((x + y) % 3 == 0 ? 0 : 85)
+                               : c.alpha == Case::LastPixelClear && last ? 0
+                                                                         : 255;
         const auto straight = [a](int v) { return static_cast<std::uint8_t>(a == 255 ? v : (a == 0 ? 0 : 3 * v)); };
         const auto half = static_cast<std::uint8_t>(k / 2);
         if (a != 0) bitmap.set(x, y, Pixel{half, k, k, a});
