@@ -117,7 +117,7 @@ struct Piece {
   bool ok = false;
 };
 
-// Filters and compresses rows [first, end) into `piece`; the last strip
+// Filters and compresses one strip of rows into `piece`; the last strip
 // finishes the deflate stream. Never throws: it runs on a worker thread.
 void compress_strip(const Layout& layout, std::size_t strip, Piece& piece) noexcept {
   const Bitmap& bitmap = *layout.bitmap;
