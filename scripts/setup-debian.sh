@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  libicu-dev libssl-dev libpng-dev libjpeg62-turbo-dev
+  libicu-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
   curl procps
   # Locale sources: the desktop tests build a German locale from them.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace support::image {
@@ -52,6 +54,57 @@ TEST(PngEncoder, RoundTripsSizeAndStraightColours) {
   // Un-premultiplied: 100 * 255 / 128 rounds to 199.
   EXPECT_EQ(px(0, 1), (std::vector<int>{199, 0, 0, 128}));
   EXPECT_EQ(px(1, 1), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// Images big enough to be checked and compressed in several pieces (about
+// half a megabyte of rows each, also when a single row is larger than that),
+// with noise and repeats across the cuts, must decode to the same pixels; one
+// clear pixel in the last piece keeps the alpha channel.
+TEST(PngEncoder, LargeImagesRoundTripAcrossCompressedPieces) {
+  struct Case {
+    const char* name;
+    std::size_t width;
+    std::size_t height;
+    enum { Opaque, Translucent, LastPixelClear } alpha;
+  };
+  const Case cases[] = {
+      {"opaque", 900, 2500, Case::Opaque},
+      {"translucent", 900, 2000, Case::Translucent},
+      {"clear in the last pixel only", 700, 1500, Case::LastPixelClear},
+      {"rows wider than a piece", 300000, 3, Case::Opaque},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap bitmap = *Bitmap::create(static_cast<std::int64_t>(c.width), static_cast<std::int64_t>(c.height));
+    std::vector<std::uint8_t> expected(c.width * c.height * 4);
+    std::uint32_t noise = 12345;
+    for (std::size_t y = 0; y < c.height; ++y) {
+      for (std::size_t x = 0; x < c.width; ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        // Bands of flat colour, repeated rows and noise; at alpha 85 a
+        // premultiplied k reads back as exactly 3k.
+        const auto k = static_cast<std::uint8_t>((y / 7) % 3 == 0 ? (noise >> 24) % 86 : (x / 13 + y / 50) % 86);
+        const bool last = x + 1 == c.width && y + 1 == c.height;
+        const std::uint8_t a = c.alpha == Case::Translucent ? ((x + y) % 3 == 0 ? 0 : 85)
+                               : c.alpha == Case::LastPixelClear && last ? 0
+                                                                         : 255;
+        const auto straight = [a](int v) { return static_cast<std::uint8_t>(a == 255 ? v : (a == 0 ? 0 : 3 * v)); };
+        const auto half = static_cast<std::uint8_t>(k / 2);
+        if (a != 0) bitmap.set(x, y, Pixel{half, k, k, a});
+        std::uint8_t* e = &expected[(y * c.width + x) * 4];
+        e[0] = straight(k);
+        e[1] = straight(k);
+        e[2] = straight(half);
+        e[3] = a;
+      }
+    }
+    auto png = encodePng(bitmap);
+    ASSERT_TRUE(png);
+    Decoded d = decode(*png);
+    ASSERT_EQ(d.width, c.width);
+    ASSERT_EQ(d.height, c.height);
+    EXPECT_TRUE(d.rgba == expected);
+  }
 }
 
 }  // namespace
