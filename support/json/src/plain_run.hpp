@@ -76,4 +76,38 @@ inline std::size_t plain_run_length(std::string_view text) {
   return scan_bytes(data, i, size);
 }
 
+// As plain_run_length, and whether the run holds a byte above 0x7F (which
+// the reader must then check as UTF-8); the bytes after the run do not count.
+inline std::size_t plain_run_length(std::string_view text, bool& non_ascii) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  for (; size - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes);
+    const __m128i ends =
+        _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (const int marks = _mm_movemask_epi8(ends); marks != 0) {
+      const auto end = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(marks)));
+      if ((high & ((1u << end) - 1)) != 0) non_ascii = true;
+      return i + end;
+    }
+    if (high != 0) non_ascii = true;
+  }
+#endif
+  const std::size_t end = plain_run_length(text.substr(i)) + i;
+  for (; i < end; ++i) {
+    if (static_cast<unsigned char>(data[i]) > 0x7F) {
+      non_ascii = true;
+      break;
+    }
+  }
+  return end;
+}
+
 }  // namespace support::json::detail
