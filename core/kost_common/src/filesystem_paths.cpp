@@ -29,17 +29,34 @@ struct ForbiddenBytes {
 ForbiddenBytes forbidden_bytes(std::string_view path) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  // A top bit in every byte of `word` that is zero; nothing else is marked
-  // when no byte is.
-  const auto zero_bytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+  const char* const data = path.data();
+  const std::size_t size = path.size();
   std::uint64_t nuls = 0;
   std::uint64_t quotes = 0;
-  for (std::size_t at = 0; at < path.size(); at += 8) {
-    // The last word is padded with bytes that are neither.
-    std::uint64_t word = kOnes;
-    std::memcpy(&word, path.data() + at, std::min<std::size_t>(8, path.size() - at));
+  // Top bits on the zero bytes of `word` (and, above one, maybe on others):
+  // none at all when no byte is zero.
+  const auto look_at = [&](std::uint64_t word) {
+    const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     nuls |= zero_bytes(word);
     quotes |= zero_bytes(word ^ (kOnes * '"'));
+  };
+  const auto load = [&]<class Word>(std::size_t at) {
+    Word word;
+    std::memcpy(&word, data + at, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
+  if (size >= 8) {
+    // Whole words, then the last eight bytes again for the rest.
+    std::size_t at = 0;
+    for (; size - at >= 8; at += 8) look_at(load.operator()<std::uint64_t>(at));
+    if (at < size) look_at(load.operator()<std::uint64_t>(size - 8));
+  } else if (size >= 4) {
+    look_at(load.operator()<std::uint32_t>(0) | load.operator()<std::uint32_t>(size - 4) << 32);
+  } else {
+    // Padded with bytes that are neither.
+    std::uint64_t word = kOnes;
+    for (std::size_t i = 0; i < size; ++i) word = word << 8 | static_cast<unsigned char>(data[i]);
+    look_at(word);
   }
   return {nuls != 0, quotes != 0};
 }
@@ -80,8 +97,11 @@ class PathSet {
 
   static std::size_t hash(std::string_view path) {
     std::uint64_t tail = 0;
-    const std::size_t n = std::min<std::size_t>(8, path.size());
-    std::memcpy(&tail, path.data() + path.size() - n, n);
+    if (path.size() >= 8) {
+      std::memcpy(&tail, path.data() + path.size() - 8, sizeof tail);
+    } else {
+      for (const char c : path) tail = tail << 8 | static_cast<unsigned char>(c);
+    }
     return static_cast<std::size_t>(((tail ^ path.size()) * 0x9E3779B97F4A7C15ULL) >> 32);
   }
 
