@@ -15,4 +15,13 @@ support::Result<std::size_t, VersionProbeError> probe_version(std::string_view t
   return std::unexpected(VersionProbeError(UnrecognisedVersion{std::move(probe.version)}));
 }
 
+std::optional<std::size_t> peek_version(std::string_view text) {
+  const auto version = support::json::peek_string_member(text, "version");
+  if (!version) return std::nullopt;
+  for (std::size_t i = 0; i < registry::SUPPORTED_VERSIONS.size(); ++i) {
+    if (registry::SUPPORTED_VERSIONS[i] == *version) return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace sarn_config_contract::version

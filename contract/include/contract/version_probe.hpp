@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,5 +28,10 @@ using VersionProbeError = std::variant<support::json::Error, UnrecognisedVersion
 // and gives its index in registry::SUPPORTED_VERSIONS. The text must equal a
 // registered version exactly.
 support::Result<std::size_t, VersionProbeError> probe_version(std::string_view text);
+
+// A guess at the version without reading the whole text: the registered
+// version that the root object's first "version" member names, or nothing.
+// Only a reader that accepts the whole text confirms it.
+std::optional<std::size_t> peek_version(std::string_view text);
 
 }  // namespace sarn_config_contract::version

@@ -311,19 +311,20 @@ support::Result<models::ProxyConfig, std::string> convert_wire_proxy_at(const wi
   }
   if (proxy.url) {
     const std::string& text = *proxy.url;
-    // Only the redacted form is ever shown, and escaped like every echoed value.
-    const std::string shown = support::text::escape_control_characters(proxy_env::redact_proxy_url(text));
+    // Only the redacted form is ever shown, and escaped like every echoed
+    // value; it is made only for a refusal.
+    const auto shown = [&] { return support::text::escape_control_characters(proxy_env::redact_proxy_url(text)); };
     auto parsed = support::url::parse(text);
     if (!parsed) return std::unexpected(cat({path, " is invalid: ", parsed.error().message()}));
     if (parsed->scheme != "http" && parsed->scheme != "https") {
       return std::unexpected(
-          cat({path, " must use the 'http' or 'https' scheme (got '", parsed->scheme, "'): ", shown}));
+          cat({path, " must use the 'http' or 'https' scheme (got '", parsed->scheme, "'): ", shown()}));
     }
     if (!parsed->host || parsed->host->empty()) {
-      return std::unexpected(cat({path, " must include a host (e.g., http://localhost:8080), got: ", shown}));
+      return std::unexpected(cat({path, " must include a host (e.g., http://localhost:8080), got: ", shown()}));
     }
     if (!parsed->port) {
-      return std::unexpected(cat({path, " must include a port (e.g., http://localhost:8080), got: ", shown}));
+      return std::unexpected(cat({path, " must include a port (e.g., http://localhost:8080), got: ", shown()}));
     }
     return models::ProxyConfig{models::ProxyAddress::from_url(text, *parsed->host, *parsed->port), false};
   }

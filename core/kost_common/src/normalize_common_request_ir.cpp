@@ -371,10 +371,11 @@ models::WindowsSandboxConfig build_windows_sandbox(const wire::WindowsSandbox& s
   return config;
 }
 
-models::SeatbeltConfig build_seatbelt(const wire::Seatbelt& section) {
+// Takes the section's texts over: the request's copy is not read again.
+models::SeatbeltConfig build_seatbelt(wire::Seatbelt&& section) {
   models::SeatbeltConfig config;
-  config.profileOverride = section.profileOverride;
-  if (section.extraMachLookups) config.extraMachLookups = *section.extraMachLookups;
+  config.profileOverride = std::move(section.profileOverride);
+  if (section.extraMachLookups) config.extraMachLookups = std::move(*section.extraMachLookups);
   config.guiAccess = section.guiAccess.value_or(false);
   config.launchMethod = section.launchMethod.value_or(models::LaunchMethod::exec);
   config.nestedPty = section.nestedPty.value_or(true);
@@ -442,7 +443,7 @@ support::Result<ExecutionRequest, KostError> normalize_common_request_ir(CommonR
   if (ir.test) request.test_message = ir.test->message.value_or("");
   if (ir.windows_sandbox) request.windows_sandbox = build_windows_sandbox(*ir.windows_sandbox);
   if (ir.hyperlight) request.hyperlight_runtime = ir.hyperlight->runtime.value_or(models::HyperlightRuntime::agent);
-  if (ir.seatbelt) request.seatbelt = build_seatbelt(*ir.seatbelt);
+  if (ir.seatbelt) request.seatbelt = build_seatbelt(std::move(*ir.seatbelt));
   if (ir.telemetry) {
     request.telemetry = models::TelemetryConfig{
         ir.telemetry->enabled,
@@ -460,7 +461,7 @@ support::Result<ExecutionRequest, KostError> normalize_common_request_ir(CommonR
     policy.ui_present = true;
   }
   if (ir.lxc) request.lxc = models::LxcConfig{ir.lxc->distribution, ir.lxc->release};
-  request.container_name = ir.container_id.value_or("");
+  request.container_name = std::move(ir.container_id).value_or("");
   request.contract_version = ir.contract_version;
   request.strict_network_schema = ir.strict_network_schema;
   request.default_env_rules = ir.default_env_rules;

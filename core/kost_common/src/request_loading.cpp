@@ -25,6 +25,7 @@
 #include "kost_common/config_parser.hpp"
 #include "kost_common/input_decoding.hpp"
 #include "kost_common/network_migration.hpp"
+#include "support/json/document.hpp"
 
 namespace kost_common::config_parser {
 namespace {
@@ -66,10 +67,15 @@ struct V0_8Family {
 // No phase to probe and no check between reading and adapting; a reading
 // failure is shown as the reader gives it, without a request label.
 template <class Family>
+ParsedSarnRequest finish_one_shot_family(auto request, Logger& logger) {
+  return normalise_one_shot(Family::into_common_request_ir(std::move(request)), logger);
+}
+
+template <class Family>
 ParsedSarnRequest parse_one_shot_family(std::string_view text, Logger& logger) {
   auto read = config_deserialize::from_str(text, Family::read_request);
   if (!read) return KostError::config_parse(read.error().display());
-  return normalise_one_shot(Family::into_common_request_ir(std::move(*read)), logger);
+  return finish_one_shot_family<Family>(std::move(*read), logger);
 }
 
 // Reads the whole text as one request type; a failure names the type's
@@ -158,13 +164,18 @@ ParsedSarnRequest provision(std::string_view text, Logger& logger, RootReader ro
 }
 
 template <class Family>
+ParsedSarnRequest finish_one_shot(typename Family::OneShotRequest request, Logger& logger) {
+  if (auto checked = Family::validate_one_shot_request(request); !checked) {
+    return KostError::config_parse(checked.error().display());
+  }
+  return adapt_and_normalise<Family>(std::make_unique<typename Family::OneShotRequest>(std::move(request)), logger);
+}
+
+template <class Family>
 ParsedSarnRequest parse_one_shot(std::string_view text, Logger& logger) {
   auto read = read_request(text, Family::read_one_shot, "one-shot", true, Family::schema);
   if (!read) return std::move(read.error());
-  if (auto checked = Family::validate_one_shot_request(*read); !checked) {
-    return KostError::config_parse(checked.error().display());
-  }
-  return adapt_and_normalise<Family>(std::make_unique<typename Family::OneShotRequest>(std::move(*read)), logger);
+  return finish_one_shot<Family>(std::move(*read), logger);
 }
 
 // The containment probe's failure, in the loader's words; every family's
@@ -236,6 +247,48 @@ ParsedSarnRequest parse_family(std::string_view text, Logger& logger) {
   return lifecycle<Family>(text, logger, Family::read_deprovision, "deprovision");
 }
 
+// The common request is read once. When the root object names its version
+// early (peek_version) and that family's one-shot reader accepts the whole
+// text, the probes could only agree: the text is well-formed JSON throughout,
+// its one "version" member names this family and it has no "phase" member
+// (no one-shot record knows one). A failed read leaves the text to the full
+// road, which probes first and so words every failure as it always has.
+template <class RootReader, class Finish>
+std::optional<ParsedSarnRequest> read_once(std::string_view text, RootReader root, Finish finish) {
+  auto read = support::json::read_document(text, root);
+  if (!read) return std::nullopt;
+  return finish(std::move(*read));
+}
+
+// What follows the read of a family's one-shot request.
+template <class Family>
+auto finish_with(Logger& logger) {
+  return [&logger](auto request) -> ParsedSarnRequest {
+    if constexpr (requires { Family::read_one_shot; }) {
+      return finish_one_shot<Family>(std::move(request), logger);
+    } else {
+      return finish_one_shot_family<Family>(std::move(request), logger);
+    }
+  };
+}
+
+std::optional<ParsedSarnRequest> parse_one_shot_read_once(std::string_view text, Logger& logger) {
+  const auto version = sarn_config_contract::version::peek_version(text);
+  if (!version) return std::nullopt;
+  switch (*version) {
+    case models::contract_v0_6_0_alpha:
+      return read_once(text, V0_6Family::read_request, finish_with<V0_6Family>(logger));
+    case models::contract_v0_7_0_alpha:
+      return read_once(text, V0_7Family::read_request, finish_with<V0_7Family>(logger));
+    case models::contract_v0_8_0_alpha:
+      return read_once(text, V0_8Family::read_request, finish_with<V0_8Family>(logger));
+    case models::contract_v0_9_0_alpha:
+      return read_once(text, V0_9Family::read_one_shot, finish_with<V0_9Family>(logger));
+    default:
+      return read_once(text, DevFamily::read_one_shot, finish_with<DevFamily>(logger));
+  }
+}
+
 }  // namespace
 
 KostError exact_version_error(const VersionProbeError& error) {
@@ -251,6 +304,7 @@ KostError exact_version_error(const VersionProbeError& error) {
 }
 
 ParsedSarnRequest parse_exact_sarn_request_json(std::string_view text, Logger& logger) {
+  if (auto read = parse_one_shot_read_once(text, logger)) return std::move(*read);
   auto version = sarn_config_contract::version::probe_version(text);
   if (!version) return exact_version_error(version.error());
   switch (*version) {

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/posix/temp_paths.hpp"
 
@@ -732,6 +734,56 @@ TEST_F(FilesystemPathsTest, ValidationOrderIsReadonlyReadwriteEnumerateDenied) {
   auto result = normalize_common_request_ir(ir, logger, true, false);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message, "Filesystem path '/ro\"' contains invalid character '\"'");
+}
+
+// Long lists are looked up through an index rather than searched: the
+// outcome is the same as a plain search, for paths alike in length and ending
+// too, and however short.
+TEST_F(FilesystemPathsTest, LongListsFilterAsAPlainSearchDoes) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) {
+    names.push_back("/srv/" + std::to_string(i) + "/same-ending");  // same last eight bytes
+    names.push_back("/" + std::to_string(i));                        // shorter than eight bytes
+  }
+  models::ContainerPolicy policy;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % 3 == 0) policy.denied_paths.push_back(names[i]);
+    if (i % 2 == 0) policy.readonly_paths.push_back(names[i]);
+    policy.readwrite_paths.push_back(names[i]);
+  }
+  const auto named = [](const std::vector<std::string>& list, const std::string& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+  };
+  std::vector<std::string> readwrite;
+  std::vector<std::string> readonly;
+  for (const auto& path : policy.readwrite_paths) {
+    if (!named(policy.denied_paths, path) && !named(policy.readonly_paths, path)) readwrite.push_back(path);
+  }
+  for (const auto& path : policy.readonly_paths) {
+    if (!named(policy.denied_paths, path)) readonly.push_back(path);
+  }
+  ASSERT_FALSE(readwrite.empty());
+  ASSERT_FALSE(readonly.empty());
+  Logger logger;
+  normalize_filesystem_paths(policy, logger);
+  EXPECT_EQ(policy.readwrite_paths, readwrite);
+  EXPECT_EQ(policy.readonly_paths, readonly);
+}
+
+TEST(ValidatePathsTest, NulAndQuoteAreFoundAtAnyPlace) {
+  for (std::size_t at = 0; at < 20; ++at) {
+    SCOPED_TRACE(at);
+    std::string path(20, 'a');
+    path[at] = '"';
+    auto quote = validate_paths({"/ok", path});
+    ASSERT_FALSE(quote.has_value());
+    EXPECT_NE(quote.error().message.find("contains invalid character"), std::string::npos);
+    path[at] = '\0';
+    auto nul = validate_paths({path});
+    ASSERT_FALSE(nul.has_value());
+    EXPECT_NE(nul.error().message.find("contains an embedded NUL character"), std::string::npos);
+  }
+  EXPECT_TRUE(validate_paths({"/\x01\xA2\xE2\x80\xA2/\x7F"}).has_value());
 }
 
 TEST(ValidatePathsTest, UnicodeBlankIsEmptyAndOrdinaryPathsPass) {

@@ -69,6 +69,16 @@ TEST(ParseExactSarnRequestJson, FailuresKeepTheirForm) {
        "Configuration parse error: Invalid one-shot request: Invalid configuration at `network.proxy`: unknown field "
        "`proxy`, expected `egress` or `ingress` at line 1 column 74; schema 0.10 migration: use "
        "runtimeConfig.networkProxy with a proxy URL"},
+      // A request that names its version first is read at once; when that
+      // read fails, the probes still word the failure.
+      {R"({"version":"0.10.0-alpha","process":{"commandLine":"x"},"version":"0.10.0-alpha"})", false,
+       "Configuration parse error: Invalid version declaration: duplicate field `version` at line 1 column 65"},
+      {R"({"version":"0.10.0-alpha","process":{"commandLine":"x"}} [])", false,
+       "Configuration parse error: Invalid version declaration: trailing characters at line 1 column 58"},
+      {R"({"version":"0.10.0-alpha","process":{"commandLine":"x"},"phase":"begin"})", true, "Unsupported phase"},
+      {R"({"version":"0.9.0-alpha","process":{"commandLine":"x"},"phase":"stop"})", true,
+       "Invalid stop request: Invalid configuration at `process`: unknown field `process`, expected one of `$schema`, "
+       "`_comment`, `version`, `phase`, `sandboxId`, `telemetry` at line 1 column 34"},
       {R"({"version":"0.10.0-Alpha"})", false,
        "Configuration parse error: Unsupported contract version. Registered versions are: 0.6.0-alpha, 0.7.0-alpha, "
        "0.8.0-alpha, 0.9.0-alpha, 0.10.0-alpha"},

@@ -97,4 +97,21 @@ ReadResult<std::optional<std::string>> probe_string_member(std::string_view text
   return found;
 }
 
+std::optional<std::string> peek_string_member(std::string_view text, std::string_view key) {
+  Reader reader(text);
+  if (reader.parse_whitespace() != std::optional<unsigned char>('{')) return std::nullopt;
+  reader.eat_char();
+  bool first = true;
+  while (true) {
+    auto name = reader.next_key(first);
+    if (!name || !*name || !reader.parse_object_colon()) return std::nullopt;
+    if (**name == key) {
+      auto value = reader.read_string("a string");
+      if (!value) return std::nullopt;
+      return std::move(*value);
+    }
+    if (!reader.skip_value()) return std::nullopt;
+  }
+}
+
 }  // namespace support::json

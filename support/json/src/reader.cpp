@@ -290,8 +290,26 @@ ReadResult<void> Reader::parse_escape(std::string& out) {
 // Called after the opening quotation mark. Raw bytes are checked as UTF-8
 // once the closing mark is found.
 ReadResult<std::string> Reader::parse_str() {
+  // Most strings are one plain run up to the closing mark: taken at once,
+  // and checked as UTF-8 only when they hold a byte above ASCII.
+  bool non_ascii = false;
+  const std::size_t run_start = index_;
+  index_ += detail::plain_run_length(text_.substr(index_), non_ascii);
+  if (index_ < text_.size() && text_[index_] == '"') {
+    const std::string_view run = text_.substr(run_start, index_ - run_start);
+    eat_char();
+    if (non_ascii && !support::text::is_valid_utf8(run)) {
+      return std::unexpected(error(ErrorCode::InvalidUnicodeCodePoint));
+    }
+    return std::string(run);
+  }
+  return parse_str_from(run_start);
+}
+
+// The general case: `run_start` is where the string's text began; the bytes
+// up to index_ are plain.
+ReadResult<std::string> Reader::parse_str_from(std::size_t run_start) {
   std::string out;
-  std::size_t run_start = index_;
   bool raw_valid = true;
   auto flush = [&] {
     const auto run = text_.substr(run_start, index_ - run_start);

@@ -1,5 +1,8 @@
 #include "support/json/record_reader.hpp"
 
+#include <cstdint>
+#include <vector>
+
 #include "support/json/messages.hpp"
 
 namespace support::json {
@@ -18,7 +21,20 @@ namespace {
 
 ReadResult<void> read_object_body(TrackedReader& tr, const RecordShape& shape, void* record) {
   Reader& reader = tr.reader();
-  std::vector<bool> filled(shape.fields.size(), false);
+  // Which fields were filled: in one word for the records there are, in a
+  // list beyond that.
+  std::uint64_t filled_word = 0;
+  std::vector<bool> filled_list(shape.fields.size() > 64 ? shape.fields.size() : 0, false);
+  const auto filled = [&](std::size_t i) {
+    return shape.fields.size() > 64 ? static_cast<bool>(filled_list[i]) : ((filled_word >> i) & 1) != 0;
+  };
+  const auto fill = [&](std::size_t i) {
+    if (shape.fields.size() > 64) {
+      filled_list[i] = true;
+    } else {
+      filled_word |= std::uint64_t{1} << i;
+    }
+  };
   bool first = true;
   while (true) {
     auto key = reader.next_key(first);
@@ -40,8 +56,8 @@ ReadResult<void> read_object_body(TrackedReader& tr, const RecordShape& shape, v
     }
     const FieldShape& field = shape.fields[index];
     // A repeat is refused before its value is looked at.
-    if (filled[index]) return std::unexpected(duplicate_field(field.key));
-    filled[index] = true;
+    if (filled(index)) return std::unexpected(duplicate_field(field.key));
+    fill(index);
 
     auto member = tr.nested(PathSegment::of_key(std::move(name)), [&]() -> ReadResult<void> {
       if (auto colon = reader.parse_object_colon(); !colon) return colon;
@@ -50,7 +66,7 @@ ReadResult<void> read_object_body(TrackedReader& tr, const RecordShape& shape, v
     if (!member) return member;
   }
   for (std::size_t i = 0; i < shape.fields.size(); ++i) {
-    if (shape.fields[i].required && !filled[i]) return std::unexpected(missing_field(shape.fields[i].key));
+    if (shape.fields[i].required && !filled(i)) return std::unexpected(missing_field(shape.fields[i].key));
   }
   return {};
 }

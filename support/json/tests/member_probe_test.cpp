@@ -29,5 +29,34 @@ TEST(MemberProbe, LaterProbesOfOneTextAnswerAsTheFirst) {
   EXPECT_EQ(outcome(text, "version"), "1");
 }
 
+// The quick look reads up to the member and no further; anything it cannot
+// get past on the way gives nothing rather than an error.
+TEST(MemberProbe, PeekFindsTheFirstMemberWithoutReadingOn) {
+  const struct {
+    const char* text;
+    const char* found;  // nullptr: nothing
+  } cases[] = {
+      {R"({"version":"1", then anything)", "1"},
+      {R"( {"a":[1,{"b":"c\u0041"}], "version" : "2","version":"3"})", "2"},
+      {R"({"versions":"1","version":"x\ny"})", "x\ny"},
+      {R"({"a":[1,}],"version":"1"})", nullptr},
+      {R"({"version":1})", nullptr},
+      {R"({"a":1})", nullptr},
+      {R"(["1"])", nullptr},
+      {R"("version")", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto found = peek_string_member(c.text, "version");
+    if (c.found == nullptr) {
+      EXPECT_FALSE(found);
+    } else {
+      ASSERT_TRUE(found);
+      EXPECT_EQ(*found, c.found);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace support::json

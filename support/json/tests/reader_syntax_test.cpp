@@ -142,5 +142,26 @@ TEST(Reader, StringsOfEveryLengthEndWhereTheyShould) {
   }
 }
 
+// Bytes above ASCII are checked as UTF-8 wherever they stand in the string,
+// and only there: bytes after the closing mark are not the string's.
+TEST(Reader, StringsOfEveryLengthCheckTheirOwnBytesAsUtf8) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'x');
+      text.replace(at, 1, "\xC3\xA9");  // é
+      const std::string followed = "\"" + text + "\"\xFF";
+      Reader good(followed);
+      auto read = good.read_string("a string");
+      ASSERT_TRUE(read.has_value()) << length << " " << at;
+      EXPECT_EQ(*read, text);
+
+      text.replace(at, 2, "\xC3\x28");  // a lead byte without its continuation
+      auto bad = parse("\"" + text + "\"");
+      ASSERT_FALSE(bad.has_value()) << length << " " << at;
+      EXPECT_EQ(bad.error().display(), "invalid unicode code point at line 1 column " + std::to_string(length + 3));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace support::json

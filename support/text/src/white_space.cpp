@@ -14,6 +14,12 @@ bool is_white_space(char32_t c) {
 bool is_blank(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Most texts start with a printable ASCII character: no need to decode.
+    if (const auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
+      if (!is_white_space(byte)) return false;
+      ++pos;
+      continue;
+    }
     const auto c = decode_utf8(text, pos);
     if (!c || !is_white_space(*c)) return false;
   }

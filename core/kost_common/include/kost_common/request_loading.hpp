@@ -26,7 +26,9 @@ support::Result<models::ExecutionRequest, KostError> load_one_shot_request(std::
                                                                            bool is_base64);
 
 // Version, phase and containment probes, then the strict read, the check,
-// the adapter and the normaliser of the chosen request type.
+// the adapter and the normaliser of the chosen request type. A one-shot
+// request that names its version early is read once, without the probes,
+// when that read accepts it; the result is the same.
 ParsedSarnRequest parse_exact_sarn_request_json(std::string_view text, Logger& logger);
 
 // The error for a failed version probe.

@@ -25,4 +25,12 @@ struct MemberProbe {
 // array must end after it. Only whitespace may follow the root value.
 ReadResult<std::optional<std::string>> probe_string_member(std::string_view text, const MemberProbe& probe);
 
+// A quick look, not a check: the string value of the root object's first
+// member named `key`, reading no further than that value. The members before
+// it are skipped (they must be well-formed); nothing is found when the root
+// is not an object, the key is missing, anything before it is malformed or
+// its value is not a string. What follows is not read, so a caller confirms
+// the value by reading the whole text before relying on it.
+std::optional<std::string> peek_string_member(std::string_view text, std::string_view key);
+
 }  // namespace support::json

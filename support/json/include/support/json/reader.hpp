@@ -125,6 +125,7 @@ class Reader {
   ReadResult<Number> parse_integer(bool positive);
   ReadResult<Number> scan_float(std::size_t start, bool positive);
   ReadResult<std::string> parse_str();
+  ReadResult<std::string> parse_str_from(std::size_t run_start);
   ReadResult<void> parse_escape(std::string& out);
   ReadResult<std::uint16_t> decode_hex_escape();
   ReadResult<void> parse_unicode_escape(std::string& out);

@@ -65,6 +65,13 @@ struct ValueReader<std::optional<T>> {
   }
 };
 
+// Whether T's reader reads a single token and never touches the path: a list
+// of such values need not push each position, only name it on a failure.
+template <class T>
+inline constexpr bool kReadsOneToken = false;
+template <>
+inline constexpr bool kReadsOneToken<std::string> = true;
+
 // The list of a sequence, each element read one position further in.
 template <class T>
 struct ValueReader<std::vector<T>> {
@@ -82,6 +89,16 @@ struct ValueReader<std::vector<T>> {
         auto more = reader.next_element(first);
         if (!more) return std::unexpected(std::move(more.error()));
         if (!*more) return {};
+        if constexpr (kReadsOneToken<T>) {
+          // As nested() would record it: the failure's place is this position.
+          auto item = ValueReader<T>::read(tr);
+          if (!item) {
+            tr.record_with(PathSegment::of_index(index));
+            return std::unexpected(std::move(item.error()));
+          }
+          items.push_back(std::move(*item));
+          continue;
+        }
         auto element = tr.nested(PathSegment::of_index(index), [&]() -> ReadResult<void> {
           auto item = ValueReader<T>::read(tr);
           if (!item) return std::unexpected(std::move(item.error()));
