@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <span>
 #include <string>
@@ -73,6 +74,25 @@ TEST(Writer, WrittenSizeIsTheLengthOfTheText) {
     EXPECT_EQ(text, write(value).value());
   }
   EXPECT_FALSE(written_size(Array{std::numeric_limits<double>::infinity()}).has_value());
+}
+
+TEST(Writer, MallocedTextIsTheWrittenTextEndingInNul) {
+  std::string longText(100000, 'x');
+  longText[5000] = '\n';  // an escape far into a text that outgrows the first storage
+  const Value values[] = {
+      Value(Object{}),
+      Value(Array{}),
+      Value(Object{{"text", "q\"b\\s\x01/\xc3\xa9"}, {"list", Array{Value(), true, 0, -2, 2.5, Object{}}}}),
+      Value(Array{longText, Object{{longText, longText}}}),
+  };
+  for (const Value& value : values) {
+    auto written = write_malloced(value).value();
+    ASSERT_NE(written.text, nullptr);
+    EXPECT_EQ(std::string(written.text, written.size), write(value).value());
+    EXPECT_EQ(written.text[written.size], '\0');
+    std::free(written.text);
+  }
+  EXPECT_FALSE(write_malloced(Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
 }
 
 TEST(Writer, WritingInPlaceNeedsStorageOfExactlyTheTextsSize) {
