@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -50,15 +51,22 @@ bool isVisitedElement(const std::vector<platform::Element>& visited, const platf
 
 // The elements a walk met, compared as CFEqual compares them (by element,
 // not by object) and kept by hash, so that a large tree costs the same per
-// element as a small one. Only the element's identity is kept: the set holds
-// no reference, and a look-up never reaches back into elements met long ago.
+// element as a small one. Only the element's identity is kept, in storage
+// that grows in large blocks and is released at once: the set holds no
+// reference, and a look-up never reaches back into elements met long ago
+// nor into entries scattered over the heap.
 class VisitedElements {
  public:
+  VisitedElements() = default;
+  VisitedElements(const VisitedElements&) = delete;
+  VisitedElements& operator=(const VisitedElements&) = delete;
+
   // Adds the element; false when the walk met it before.
   bool insert(const platform::Element& element);
 
  private:
-  std::unordered_set<std::uint64_t> ids_;
+  std::pmr::monotonic_buffer_resource storage_;
+  std::pmr::unordered_set<std::uint64_t> ids_{&storage_};
   bool null_ = false;
 };
 // Adds the element; false when the walk met it before.
