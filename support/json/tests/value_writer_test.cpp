@@ -158,6 +158,27 @@ TEST(Object, LargeObjectsKeepOrderAndFindEveryKey) {
   EXPECT_NE(copy.find("k0"), nullptr);
 }
 
+// Building a member in place gives what inserting it does, below and above
+// the size at which an object starts to index its keys.
+TEST(Object, EmplaceActsAsInsertOrAssign) {
+  for (int count : {3, 40}) {
+    Object inserted;
+    Object emplaced;
+    for (int i = 0; i < count; ++i) {
+      const std::string key = "k" + std::to_string(count - i);
+      inserted.insert_or_assign(key, Array{i, "text"});
+      emplaced.emplace(key, Array{i, "text"});
+    }
+    inserted.insert_or_assign("k2", nullptr);
+    emplaced.emplace("k2");  // no arguments: null
+    inserted.insert_or_assign("last", "value");
+    EXPECT_EQ(emplaced.emplace("last", "value").as_string(), "value");
+    EXPECT_EQ(emplaced, inserted) << count;
+    EXPECT_EQ(write(emplaced).value(), write(inserted).value());
+    for (const auto& [key, value] : inserted) EXPECT_EQ(*emplaced.find(key), value) << key;
+  }
+}
+
 TEST(Value, IntegersCompareByValue) {
   EXPECT_EQ(Value(5), Value(5u));
   EXPECT_NE(Value(-5), Value(5u));
