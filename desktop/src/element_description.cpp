@@ -91,31 +91,31 @@ std::optional<ElementDescription> describe(const AXReader& reader, const platfor
   // copied; the reads happen in the order of the keys.
   Object settable;
   settable.reserve(4);
-  settable.insert_or_assign("value", reader.settable(element, "AXValue", value.has_value() || countIsNumber || secure, budget));
-  settable.insert_or_assign("focused", reader.settable(element, "AXFocused", a[kFocused].has_value(), budget));
-  settable.insert_or_assign("selected", reader.settable(element, "AXSelected", a[kSelected].has_value(), budget));
-  settable.insert_or_assign("disclosing", reader.settable(element, "AXDisclosing", a[kDisclosing].has_value(), budget));
+  settable.emplace("value", reader.settable(element, "AXValue", value.has_value() || countIsNumber || secure, budget));
+  settable.emplace("focused", reader.settable(element, "AXFocused", a[kFocused].has_value(), budget));
+  settable.emplace("selected", reader.settable(element, "AXSelected", a[kSelected].has_value(), budget));
+  settable.emplace("disclosing", reader.settable(element, "AXDisclosing", a[kDisclosing].has_value(), budget));
 
   Object facts;
   facts.reserve(8);
-  facts.insert_or_assign("role", a[kRole]->string());
-  facts.insert_or_assign("subrole", a[kSubrole] && a[kSubrole]->isString() ? Value(a[kSubrole]->string()) : Value(nullptr));
-  facts.insert_or_assign("parentRole", std::string(parentRole));
-  facts.insert_or_assign("actions", std::move(actions));
-  facts.insert_or_assign("checkValue", std::move(checkValue));
-  facts.insert_or_assign("disclosing", booleanOrNull(a[kDisclosing]));
-  facts.insert_or_assign("selected", booleanOrNull(a[kSelected]));
-  facts.insert_or_assign("settable", std::move(settable));
+  facts.emplace("role", a[kRole]->string());
+  facts.emplace("subrole", a[kSubrole] && a[kSubrole]->isString() ? Value(a[kSubrole]->string()) : Value(nullptr));
+  facts.emplace("parentRole", parentRole);
+  facts.emplace("actions", std::move(actions));
+  facts.emplace("checkValue", std::move(checkValue));
+  facts.emplace("disclosing", booleanOrNull(a[kDisclosing]));
+  facts.emplace("selected", booleanOrNull(a[kSelected]));
+  facts.emplace("settable", std::move(settable));
 
   ElementDescription d;
   d.role = a[kRole]->string();
   d.record.reserve(kRecordMembers);
-  d.record.insert_or_assign("facts", std::move(facts));
-  d.record.insert_or_assign("name", std::move(name));
-  d.record.insert_or_assign("value", std::move(valueText));
-  d.record.insert_or_assign("enabled", booleanOrNull(a[kEnabled]));
-  d.record.insert_or_assign("focused", booleanOrNull(a[kFocused]));
-  d.record.insert_or_assign("bounds", json(frame(a[kPosition], a[kSize])));
+  d.record.emplace("facts", std::move(facts));
+  d.record.emplace("name", std::move(name));
+  d.record.emplace("value", std::move(valueText));
+  d.record.emplace("enabled", booleanOrNull(a[kEnabled]));
+  d.record.emplace("focused", booleanOrNull(a[kFocused]));
+  d.record.emplace("bounds", json(frame(a[kPosition], a[kSize])));
   return d;
 }
 

@@ -69,19 +69,14 @@ char* copyOut(const std::string& text) {
 }  // namespace
 
 char* encode(const Value& result) {
-  // A result's size is counted first, so that a large one (the observation
-  // of a big window) is written once, straight into the storage it is
-  // handed out in, instead of into a growing string that is then copied.
+  // A result is written once, straight into the storage it is handed out in
+  // (the observation of a big window is large), neither counted first nor
+  // copied out of a string.
   if (result.is_object() || result.is_array()) {
-    if (auto size = support::json::written_size(result)) {
-      auto* out = static_cast<char*>(std::malloc(*size + 1));
-      if (!out) return nullptr;
-      const std::string_view text(out, *size);
-      if (support::json::write_into(result, {out, *size}) && support::text::is_valid_utf8(text)) {
-        out[*size] = '\0';
-        return out;
-      }
-      std::free(out);
+    if (auto written = support::json::write_malloced(result)) {
+      if (!written->text) return nullptr;
+      if (support::text::is_valid_utf8(std::string_view(written->text, written->size))) return written->text;
+      std::free(written->text);
     }
   }
   // A result that cannot be written, or whose text needs repair.

@@ -72,9 +72,9 @@ bool Run::walk() {
         }
         if (d->role == "AXMenu" && !menus_->visibleMenu(e.ref)) return true;
         Object entry = std::move(d->record);
-        entry.insert_or_assign("parent", e.parent ? Value(*e.parent) : Value(nullptr));
-        entry.insert_or_assign("windowId", e.windowId);
-        entry.insert_or_assign("childrenTruncated", false);
+        entry.emplace("parent", e.parent ? Value(*e.parent) : Value(nullptr));
+        entry.emplace("windowId", e.windowId);
+        entry.emplace("childrenTruncated", false);
         Value entryValue(std::move(entry));
         std::int64_t size = jsonSize(entryValue);
         if (static_cast<std::int64_t>(elements_.size()) < request_.maxElements &&

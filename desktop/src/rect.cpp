@@ -45,10 +45,10 @@ support::json::Value json(const std::optional<Rect>& rect) {
   Rect s = standardized(*rect);
   support::json::Object object;
   object.reserve(4);
-  object.insert_or_assign("x", s.x);
-  object.insert_or_assign("y", s.y);
-  object.insert_or_assign("width", s.width);
-  object.insert_or_assign("height", s.height);
+  object.emplace("x", s.x);
+  object.emplace("y", s.y);
+  object.emplace("width", s.width);
+  object.emplace("height", s.height);
   return object;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace deskpilot {
 
@@ -34,9 +35,14 @@ bool isVisitedElement(const std::vector<platform::Element>& visited, const platf
   return std::find(visited.begin(), visited.end(), element) != visited.end();
 }
 
-bool visitOnce(VisitedElements& visited, const platform::Element& element) {
-  return visited.insert(element).second;
+bool VisitedElements::insert(const platform::Element& element) {
+  // Elements are equal when their ids are, and a null element only equals
+  // another null one.
+  if (!element) return !std::exchange(null_, true);
+  return ids_.insert(element.id()).second;
 }
+
+bool visitOnce(VisitedElements& visited, const platform::Element& element) { return visited.insert(element); }
 
 bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,
                           const AXWindowCandidate& candidate) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -48,9 +49,26 @@ std::vector<WindowRow> windowsInScope(Registry& registry, const std::vector<Wind
 // Whether the walk met the element already (CFEqual, not object identity).
 bool isVisitedElement(const std::vector<platform::Element>& visited, const platform::Element& element);
 
-// The elements a walk met, kept by CFHash and CFEqual so that a large tree
-// costs the same per element as a small one.
-using VisitedElements = std::unordered_set<platform::Element>;
+// The elements a walk met, compared as CFEqual compares them (by element,
+// not by object) and kept by hash, so that a large tree costs the same per
+// element as a small one. Only the element's identity is kept, in storage
+// that grows in large blocks and is released at once: the set holds no
+// reference, and a look-up never reaches back into elements met long ago
+// nor into entries scattered over the heap.
+class VisitedElements {
+ public:
+  VisitedElements() = default;
+  VisitedElements(const VisitedElements&) = delete;
+  VisitedElements& operator=(const VisitedElements&) = delete;
+
+  // Adds the element; false when the walk met it before.
+  bool insert(const platform::Element& element);
+
+ private:
+  std::pmr::monotonic_buffer_resource storage_;
+  std::pmr::unordered_set<std::uint64_t> ids_{&storage_};
+  bool null_ = false;
+};
 // Adds the element; false when the walk met it before.
 bool visitOnce(VisitedElements& visited, const platform::Element& element);
 

@@ -5,7 +5,6 @@ namespace support::json {
 namespace {
 // Below this size a linear scan beats hashing.
 constexpr std::size_t kIndexThreshold = 16;
-constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 }  // namespace
 
 Object::Object() = default;
@@ -63,12 +62,16 @@ Value& Object::insert_or_assign(std::string key, Value value) {
     return members_[i].second;
   }
   members_.emplace_back(std::move(key), std::move(value));
+  index_last();
+  return members_.back().second;
+}
+
+void Object::index_last() {
   if (index_) {
     index_->emplace(members_.back().first, members_.size() - 1);
   } else if (members_.size() >= kIndexThreshold) {
     rebuild_index();
   }
-  return members_.back().second;
 }
 
 bool Object::erase(std::string_view key) {

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -58,6 +60,70 @@ class TextSink {
 
   std::string& out_;
   std::size_t used_;
+};
+
+// Writes into storage from std::malloc that grows by std::realloc, which can
+// move a large block by remapping its pages instead of copying them. Running
+// out of memory ends the write with std::bad_alloc.
+class MallocSink {
+ public:
+  MallocSink() = default;
+  MallocSink(const MallocSink&) = delete;
+  MallocSink& operator=(const MallocSink&) = delete;
+  ~MallocSink() { std::free(data_); }
+
+  // The text, NUL-terminated, now owned by the caller.
+  MallocedText release() {
+    *room(1) = '\0';
+    MallocedText out{data_, used_};
+    data_ = nullptr;
+    return out;
+  }
+
+  void put(char c) {
+    *room(1) = c;
+    ++used_;
+  }
+  void put(std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no storage at all
+    std::memcpy(room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+  void put_quoted(std::string_view text) { put_between('"', text, '"'); }
+  void put_key(std::string_view key) {
+    char* at = put_between('"', key, '"');
+    at[key.size() + 2] = ':';
+    ++used_;
+  }
+
+ private:
+  // The text and both marks; answers where the opening mark went, with room
+  // for one byte more.
+  char* put_between(char open, std::string_view text, char close) {
+    char* at = room(text.size() + 3);
+    at[0] = open;
+    if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = close;
+    used_ += text.size() + 2;
+    return at;
+  }
+
+  char* room(std::size_t more) {
+    if (capacity_ - used_ < more) grow(more);
+    return data_ + used_;
+  }
+
+  void grow(std::size_t more) {
+    const std::size_t capacity = std::max(2 * capacity_, used_ + more + 256);
+    void* moved = std::realloc(data_, capacity);
+    if (!moved) throw std::bad_alloc();
+    data_ = static_cast<char*>(moved);
+    capacity_ = capacity;
+  }
+
+  char* data_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 struct CountingSink {
@@ -263,6 +329,16 @@ support::Result<std::string, WriteError> write(const Value& value, WriteOptions 
 bool write_into(const Value& value, std::span<char> out) {
   SpanSink sink(out);
   return put_value(sink, value, WriteOptions{}) && sink.filled_exactly();
+}
+
+support::Result<MallocedText, WriteError> write_malloced(const Value& value) {
+  try {
+    MallocSink sink;
+    if (!put_value(sink, value, WriteOptions{})) return std::unexpected(WriteError::NonFiniteNumber);
+    return sink.release();
+  } catch (const std::bad_alloc&) {
+    return MallocedText{};
+  }
 }
 
 support::Result<std::size_t, WriteError> written_size(const Value& value) {

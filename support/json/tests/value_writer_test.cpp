@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <span>
 #include <string>
@@ -75,6 +76,25 @@ TEST(Writer, WrittenSizeIsTheLengthOfTheText) {
   EXPECT_FALSE(written_size(Array{std::numeric_limits<double>::infinity()}).has_value());
 }
 
+TEST(Writer, MallocedTextIsTheWrittenTextEndingInNul) {
+  std::string longText(100000, 'x');
+  longText[5000] = '\n';  // an escape far into a text that outgrows the first storage
+  const Value values[] = {
+      Value(Object{}),
+      Value(Array{}),
+      Value(Object{{"text", "q\"b\\s\x01/\xc3\xa9"}, {"list", Array{Value(), true, 0, -2, 2.5, Object{}}}}),
+      Value(Array{longText, Object{{longText, longText}}}),
+  };
+  for (const Value& value : values) {
+    auto written = write_malloced(value).value();
+    ASSERT_NE(written.text, nullptr);
+    EXPECT_EQ(std::string(written.text, written.size), write(value).value());
+    EXPECT_EQ(written.text[written.size], '\0');
+    std::free(written.text);
+  }
+  EXPECT_FALSE(write_malloced(Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
+}
+
 TEST(Writer, WritingInPlaceNeedsStorageOfExactlyTheTextsSize) {
   const Value value = Object{{"key", Array{1, "two", nullptr}}};
   const std::string expected = write(value).value();
@@ -136,6 +156,27 @@ TEST(Object, LargeObjectsKeepOrderAndFindEveryKey) {
   Object copy = o;
   EXPECT_EQ(copy, o);
   EXPECT_NE(copy.find("k0"), nullptr);
+}
+
+// Building a member in place gives what inserting it does, below and above
+// the size at which an object starts to index its keys.
+TEST(Object, EmplaceActsAsInsertOrAssign) {
+  for (int count : {3, 40}) {
+    Object inserted;
+    Object emplaced;
+    for (int i = 0; i < count; ++i) {
+      const std::string key = "k" + std::to_string(count - i);
+      inserted.insert_or_assign(key, Array{i, "text"});
+      emplaced.emplace(key, Array{i, "text"});
+    }
+    inserted.insert_or_assign("k2", nullptr);
+    emplaced.emplace("k2");  // no arguments: null
+    inserted.insert_or_assign("last", "value");
+    EXPECT_EQ(emplaced.emplace("last", "value").as_string(), "value");
+    EXPECT_EQ(emplaced, inserted) << count;
+    EXPECT_EQ(write(emplaced).value(), write(inserted).value());
+    for (const auto& [key, value] : inserted) EXPECT_EQ(*emplaced.find(key), value) << key;
+  }
 }
 
 TEST(Value, IntegersCompareByValue) {

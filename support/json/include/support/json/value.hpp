@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -48,14 +49,23 @@ class Object {
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   // Replaces the value of an existing key in its place, or appends.
   Value& insert_or_assign(std::string key, Value value);
+  // The same with the value built from `args` where it is to stay, for
+  // objects filled member by member without a temporary key or value.
+  // Defined below Value.
+  template <class... Args>
+  Value& emplace(std::string_view key, Args&&... args);
   // Removes the key, keeping the order of the others; false when absent.
   bool erase(std::string_view key);
 
   friend bool operator==(const Object& a, const Object& b);
 
  private:
+  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
   std::size_t index_of(std::string_view key) const;
   void rebuild_index();
+  // Indexes the member just appended, once the object is large enough.
+  void index_last();
 
   std::vector<Member> members_;
   std::unique_ptr<std::unordered_map<std::string, std::size_t>> index_;
@@ -123,5 +133,17 @@ inline Object::const_iterator Object::begin() const { return members_.begin(); }
 inline Object::const_iterator Object::end() const { return members_.end(); }
 inline Object::iterator Object::begin() { return members_.begin(); }
 inline Object::iterator Object::end() { return members_.end(); }
+
+template <class... Args>
+Value& Object::emplace(std::string_view key, Args&&... args) {
+  if (const auto i = index_of(key); i != kNotFound) {
+    members_[i].second = Value(std::forward<Args>(args)...);
+    return members_[i].second;
+  }
+  members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                        std::forward_as_tuple(std::forward<Args>(args)...));
+  index_last();
+  return members_.back().second;
+}
 
 }  // namespace support::json

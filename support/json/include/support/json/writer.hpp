@@ -32,6 +32,18 @@ support::Result<std::size_t, WriteError> written_size(const Value& value);
 // or cannot be written.
 bool write_into(const Value& value, std::span<char> out);
 
+// A text in storage from std::malloc, ending in a NUL byte that `size` does
+// not count; the receiver releases it with std::free.
+struct MallocedText {
+  char* text = nullptr;  // null when memory ran out
+  std::size_t size = 0;
+};
+
+// The text of `write(value)` in storage from std::malloc, for a text handed
+// on to C callers: written in one pass, into storage that grows without
+// copying a large text.
+support::Result<MallocedText, WriteError> write_malloced(const Value& value);
+
 // Appends `text` as a JSON string: quotation mark and reverse solidus escaped,
 // \b \f \n \r \t by name, other controls as \u00xx, the rest as UTF-8.
 void append_quoted(std::string& out, std::string_view text);
