@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <span>
 #include <vector>
 
 #include "plain_run.hpp"
@@ -132,39 +131,6 @@ struct CountingSink {
   void put(std::string_view text) { size += text.size(); }
   void put_quoted(std::string_view text) { size += text.size() + 2; }
   void put_key(std::string_view key) { size += key.size() + 3; }
-};
-
-// Writes into storage of a size counted beforehand. Nothing is written past
-// its end: a text that does not fit marks the sink overrun instead.
-class SpanSink {
- public:
-  explicit SpanSink(std::span<char> out) : out_(out) {}
-  bool filled_exactly() const { return !overrun_ && used_ == out_.size(); }
-
-  void put(char c) { put(std::string_view(&c, 1)); }
-  void put(std::string_view text) {
-    if (text.empty()) return;  // an empty view may have no storage at all
-    if (out_.size() - used_ < text.size()) {
-      overrun_ = true;
-      return;
-    }
-    std::memcpy(out_.data() + used_, text.data(), text.size());
-    used_ += text.size();
-  }
-  void put_quoted(std::string_view text) {
-    put('"');
-    put(text);
-    put('"');
-  }
-  void put_key(std::string_view key) {
-    put_quoted(key);
-    put(':');
-  }
-
- private:
-  std::span<char> out_;
-  std::size_t used_ = 0;
-  bool overrun_ = false;
 };
 
 std::string_view escape_of(unsigned char c, char (&buffer)[6]) {
@@ -324,11 +290,6 @@ support::Result<std::string, WriteError> write(const Value& value, WriteOptions 
   if (!put_value(sink, value, options)) return std::unexpected(WriteError::NonFiniteNumber);
   sink.finish();
   return out;
-}
-
-bool write_into(const Value& value, std::span<char> out) {
-  SpanSink sink(out);
-  return put_value(sink, value, WriteOptions{}) && sink.filled_exactly();
 }
 
 support::Result<MallocedText, WriteError> write_malloced(const Value& value) {

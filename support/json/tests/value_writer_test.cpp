@@ -68,10 +68,6 @@ TEST(Writer, WrittenSizeIsTheLengthOfTheText) {
   };
   for (const Value& value : values) {
     EXPECT_EQ(written_size(value).value(), write(value).value().size());
-    // Written in place into storage of the counted size, the text is the same.
-    std::string text(written_size(value).value(), '?');
-    EXPECT_TRUE(write_into(value, text));
-    EXPECT_EQ(text, write(value).value());
   }
   EXPECT_FALSE(written_size(Array{std::numeric_limits<double>::infinity()}).has_value());
 }
@@ -93,19 +89,6 @@ TEST(Writer, MallocedTextIsTheWrittenTextEndingInNul) {
     std::free(written.text);
   }
   EXPECT_FALSE(write_malloced(Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
-}
-
-TEST(Writer, WritingInPlaceNeedsStorageOfExactlyTheTextsSize) {
-  const Value value = Object{{"key", Array{1, "two", nullptr}}};
-  const std::string expected = write(value).value();
-  std::string longer(expected.size() + 1, '?');
-  EXPECT_FALSE(write_into(value, longer));
-  // A text that does not fit stops at the end of the storage.
-  std::string shorter(expected.size() - 1, '?');
-  EXPECT_FALSE(write_into(value, std::span(shorter).first(shorter.size() - 4)));
-  EXPECT_EQ(shorter.substr(shorter.size() - 4), "????");
-  std::string none;
-  EXPECT_FALSE(write_into(Array{std::numeric_limits<double>::quiet_NaN()}, none));
 }
 
 TEST(Writer, SortedKeysAtEveryLevel) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,12 +24,6 @@ support::Result<std::string, WriteError> write(const Value& value, WriteOptions 
 
 // The byte length of `write(value)`, found without building the text.
 support::Result<std::size_t, WriteError> written_size(const Value& value);
-
-// Writes the text of `write(value)` into `out`, sized beforehand with
-// `written_size`, so that a large text is written once where it is to stay.
-// False, with `out` partly written, when the text is not exactly that size
-// or cannot be written.
-bool write_into(const Value& value, std::span<char> out);
 
 // A text in storage from std::malloc, ending in a NUL byte that `size` does
 // not count; the receiver releases it with std::free.
