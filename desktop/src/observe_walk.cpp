@@ -22,8 +22,30 @@ std::int64_t jsonSize(const Value& value) {
 
 namespace {
 
+// An element is written out when it is admitted, with this member last.
+constexpr std::string_view kChildrenComplete = R"("childrenTruncated":false})";
+constexpr std::string_view kChildrenTruncated = R"("childrenTruncated":true})";
+
+// An element as the result will hold it: its text, written while the record
+// is fresh in memory, so that a large window does not keep thousands of
+// member trees alive until the end. A record that cannot be written stays a
+// record (writing the result then fails as it would have).
+Value writtenElement(Value record) {
+  auto text = support::json::write(record);
+  if (!text) return record;
+  return support::json::WrittenJson{std::move(*text)};
+}
+
 void setChildrenTruncated(Array& elements, std::int64_t index) {
-  elements[static_cast<std::size_t>(index)].as_object().insert_or_assign("childrenTruncated", true);
+  Value& element = elements[static_cast<std::size_t>(index)];
+  if (!element.is_written()) {
+    element.as_object().insert_or_assign("childrenTruncated", true);
+    return;
+  }
+  std::string& text = element.as_written().text;
+  if (text.ends_with(kChildrenComplete)) {
+    text.replace(text.size() - kChildrenComplete.size(), kChildrenComplete.size(), kChildrenTruncated);
+  }
 }
 
 }  // namespace
@@ -75,8 +97,9 @@ bool Run::walk() {
         entry.emplace("parent", e.parent ? Value(*e.parent) : Value(nullptr));
         entry.emplace("windowId", e.windowId);
         entry.emplace("childrenTruncated", false);
-        Value entryValue(std::move(entry));
-        std::int64_t size = jsonSize(entryValue);
+        Value entryValue = writtenElement(Value(std::move(entry)));
+        std::int64_t size = entryValue.is_written() ? static_cast<std::int64_t>(entryValue.as_written().text.size())
+                                                    : jsonSize(entryValue);
         if (static_cast<std::int64_t>(elements_.size()) < request_.maxElements &&
             usedBytes_ + size + kElementOverheadBytes <= request_.treeBytes) {
           index = static_cast<std::int64_t>(elements_.size());

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "deskpilot/observe.hpp"
+#include "support/json/reader.hpp"
+#include "support/json/writer.hpp"
 #include "scripted_desktop.hpp"
 
 namespace deskpilot::testing {
@@ -111,10 +113,12 @@ struct ObserveScenario : ScriptedDesktop {
     return r;
   }
 
+  // The result as a host reads it: written out and read back, so that parts
+  // the observation keeps as text can be looked into.
   support::json::Value observe(const ObserveRequest& r, std::uint64_t requestId) {
     auto result = deskpilot::observe(desk(), r, requestId);
     registry->finish(requestId);
-    return result;
+    return support::json::parse(support::json::write(result).value()).value();
   }
 };
 

@@ -258,6 +258,7 @@ bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
       return true;
     }
     case Value::Kind::Object: return put_object(sink, value.as_object(), options);
+    case Value::Kind::Written: sink.put(value.as_written().text); return true;
   }
   return false;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <span>
 #include <string>
 
 #include "support/json/reader.hpp"
@@ -89,6 +88,18 @@ TEST(Writer, MallocedTextIsTheWrittenTextEndingInNul) {
     std::free(written.text);
   }
   EXPECT_FALSE(write_malloced(Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
+}
+
+TEST(Writer, WrittenJsonIsPutOutAsItStands) {
+  const Value value = Object{{"b", Array{WrittenJson{R"({"z":1,"a":[true]})"}, 2}}, {"a", WrittenJson{"null"}}};
+  const std::string expected = R"({"b":[{"z":1,"a":[true]},2],"a":null})";
+  EXPECT_EQ(write(value).value(), expected);
+  EXPECT_EQ(written_size(value).value(), expected.size());
+  auto malloced = write_malloced(value).value();
+  EXPECT_EQ(std::string(malloced.text, malloced.size), expected);
+  std::free(malloced.text);
+  // Text already written is not reordered: only the object around it is.
+  EXPECT_EQ(write(value, {.sort_keys = true}).value(), R"({"a":null,"b":[{"z":1,"a":[true]},2]})");
 }
 
 TEST(Writer, SortedKeysAtEveryLevel) {

@@ -73,10 +73,19 @@ class Object {
 
 using Array = std::vector<Value>;
 
+// A value already written as compact JSON, put out verbatim by the writer
+// (whatever its options). A large document built piece by piece keeps its
+// finished parts as text: a few hundred bytes in one block instead of a tree
+// of members spread over the heap.
+struct WrittenJson {
+  std::string text;
+  friend bool operator==(const WrittenJson&, const WrittenJson&) = default;
+};
+
 // A generic JSON value.
 class Value {
  public:
-  enum class Kind { Null, Bool, Number, String, Array, Object };
+  enum class Kind { Null, Bool, Number, String, Array, Object, Written };
 
   Value() : data_(nullptr) {}
   Value(std::nullptr_t) : data_(nullptr) {}
@@ -94,6 +103,7 @@ class Value {
   Value(std::string_view s) : data_(std::string(s)) {}
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
+  Value(WrittenJson w) : data_(std::move(w)) {}
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
@@ -102,6 +112,7 @@ class Value {
   bool is_string() const { return kind() == Kind::String; }
   bool is_array() const { return kind() == Kind::Array; }
   bool is_object() const { return kind() == Kind::Object; }
+  bool is_written() const { return kind() == Kind::Written; }
 
   bool as_bool() const { return std::get<bool>(data_); }
   const Number& as_number() const { return std::get<Number>(data_); }
@@ -110,6 +121,8 @@ class Value {
   Array& as_array() { return std::get<Array>(data_); }
   const Object& as_object() const { return std::get<Object>(data_); }
   Object& as_object() { return std::get<Object>(data_); }
+  const WrittenJson& as_written() const { return std::get<WrittenJson>(data_); }
+  WrittenJson& as_written() { return std::get<WrittenJson>(data_); }
 
   // Member lookup on an object; null for a missing key or a non-object.
   const Value* find(std::string_view key) const;
@@ -123,7 +136,7 @@ class Value {
     if (n.i >= 0) n = Number::from_u64(static_cast<std::uint64_t>(n.i));
   }
 
-  std::variant<std::nullptr_t, bool, Number, std::string, Array, Object> data_;
+  std::variant<std::nullptr_t, bool, Number, std::string, Array, Object, WrittenJson> data_;
 };
 
 inline std::size_t Object::size() const { return members_.size(); }
