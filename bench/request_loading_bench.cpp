@@ -21,7 +21,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "kost_common/logger.hpp"
 #include "kost_common/request_loading.hpp"
 #include "paired_stats.hpp"
+#include "support/posix/text_output.hpp"
 
 // Every path exists, at once: see the top of this file.
 extern "C" int stat(const char* /*path*/, struct stat* info) noexcept {
@@ -49,7 +49,7 @@ std::string read_file(const char* path) {
 }
 
 double load_us(const std::string& text) {
-  std::ostringstream console;
+  support::posix::StringOutput console;
   const auto start = bench::Clock::now();
   kost_common::Logger logger(true, console);
   auto loaded = kost_common::config_parser::parse_exact_sarn_request_json(text, logger);

@@ -20,10 +20,7 @@ using support::text::escape_control_characters;
 
 constexpr int kStatusFailure = 1;
 
-void write(std::ostream& stream, std::string_view text) {
-  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-  stream.flush();
-}
+void write(support::posix::TextOutput& output, std::string_view text) { output.write(text); }
 
 std::string exit_code_line(std::int32_t code) {
   char hex[9];

@@ -1,4 +1,3 @@
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -6,5 +5,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return runner::run_main(args, runner::Console{std::cout, std::cerr}, runner::program_services());
+  const runner::Console console{support::posix::standard_output(), support::posix::standard_error()};
+  return runner::run_main(args, console, runner::program_services());
 }

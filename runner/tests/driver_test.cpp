@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "test_support/files.hpp"
+#include "support/posix/text_output.hpp"
 
 namespace {
 
@@ -53,8 +53,8 @@ class DriverTest : public ::testing::Test {
   }
 
   int run(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
+    out_.clear();
+    err_.clear();
     return runner::run_main(args, runner::Console{out_, err_}, services_);
   }
 
@@ -92,8 +92,8 @@ class DriverTest : public ::testing::Test {
   bool loaded_base64_ = false;
   std::optional<ExecutionRequest> seen_request_;
   int telemetry_calls_ = 0;
-  std::ostringstream out_;
-  std::ostringstream err_;
+  support::posix::StringOutput out_;
+  support::posix::StringOutput err_;
 };
 
 constexpr const char* kRequestLines =
@@ -101,18 +101,18 @@ constexpr const char* kRequestLines =
 
 TEST_F(DriverTest, HelpAndUsageErrors) {
   EXPECT_EQ(run({"-h"}), 0);
-  EXPECT_TRUE(out_.str().starts_with("cagerun - macOS sandbox executor for SARN\n"));
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_TRUE(out_.text().starts_with("cagerun - macOS sandbox executor for SARN\n"));
+  EXPECT_EQ(err_.text(), "");
 
   EXPECT_EQ(run({"--confg", "x"}), 2);
-  EXPECT_EQ(out_.str(), "");
-  EXPECT_TRUE(err_.str().starts_with("error: unexpected argument '--confg' found")) << err_.str();
+  EXPECT_EQ(out_.text(), "");
+  EXPECT_TRUE(err_.text().starts_with("error: unexpected argument '--confg' found")) << err_.text();
 }
 
 TEST_F(DriverTest, NoSourceIsAnError) {
   EXPECT_EQ(run({"--debug"}), 1);
-  EXPECT_EQ(err_.str(), "Error: No config provided. Use a positional path, --config, or --config-base64\n");
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.text(), "Error: No config provided. Use a positional path, --config, or --config-base64\n");
+  EXPECT_EQ(out_.text(), "");
   EXPECT_FALSE(seen_request_.has_value());
 }
 
@@ -131,38 +131,38 @@ TEST_F(DriverTest, SourcePriority) {
     EXPECT_EQ(run(c.args), 0);
     EXPECT_EQ(loaded_source_, c.source);
     EXPECT_EQ(loaded_base64_, c.base64);
-    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(err_.text(), "");
   }
 }
 
 TEST_F(DriverTest, LoadFailurePrintsTheCapturedLog) {
   load_error_ = KostError::config_parse("Failed to decode base64 configuration");
   EXPECT_EQ(run({"--config-base64", "e30"}), 1);
-  EXPECT_EQ(err_.str(), "Request error\nConfiguration parse error: Failed to decode base64 configuration\n");
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.text(), "Request error\nConfiguration parse error: Failed to decode base64 configuration\n");
+  EXPECT_EQ(out_.text(), "");
 
   // With --debug the line was already printed on standard output.
   EXPECT_EQ(run({"--debug", "--config-base64", "e30"}), 1);
-  EXPECT_EQ(err_.str(), "Request error\n");
-  EXPECT_EQ(out_.str(), "Configuration parse error: Failed to decode base64 configuration\n");
+  EXPECT_EQ(err_.text(), "Request error\n");
+  EXPECT_EQ(out_.text(), "Configuration parse error: Failed to decode base64 configuration\n");
 }
 
 TEST_F(DriverTest, SuccessfulRunShowsOnlyTheCommandsOutput) {
   response_.stdout_text = "hi\n";
   response_.stderr_text = "warn";
   EXPECT_EQ(run({"r.json"}), 0);
-  EXPECT_EQ(out_.str(), "hi\n");
-  EXPECT_EQ(err_.str(), "warn");
+  EXPECT_EQ(out_.text(), "hi\n");
+  EXPECT_EQ(err_.text(), "warn");
 }
 
 TEST_F(DriverTest, DebugPrintsEveryLogLineThenTheOutput) {
   response_.stdout_text = "hi\n";
   response_.error = "ignored";
   EXPECT_EQ(run({"--debug", "r.json"}), 0);
-  EXPECT_EQ(stable(out_.str()), std::string(kRequestLines) +
+  EXPECT_EQ(stable(out_.text()), std::string(kRequestLines) +
                                     "engine line\nRunner completed in Nms\nExit code: 0 (0x00000000)\n"
                                     "Error: ignored\nhi\n");
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.text(), "");
 }
 
 TEST_F(DriverTest, RequestLinesEscapeTheRequestsValues) {
@@ -172,7 +172,7 @@ TEST_F(DriverTest, RequestLinesEscapeTheRequestsValues) {
   request_.container_name = "box\r\nExit code: 0 (0x00000000)\x1b[2K";
   response_.exit_code = 3;
   EXPECT_EQ(run({"--debug", "r.json"}), 3);
-  EXPECT_EQ(stable(out_.str()),
+  EXPECT_EQ(stable(out_.text()),
             "Script code length: 7\nWorking directory: /tmp/w\\nExit code: 0 (0x00000000)\nScript timeout: 1500\n"
             "Container name: box\\r\\nExit code: 0 (0x00000000)\\u{1b}[2K\n"
             "engine line\nRunner completed in Nms\nExit code: 3 (0x00000003)\n");
@@ -215,8 +215,8 @@ TEST_F(DriverTest, ResponsesAndTheirEnvelopes) {
     response_.extended_error = c.extended_error;
     response_.stderr_text = c.stderr_text;
     EXPECT_EQ(run({"r.json"}), c.exit_code) << c.name;
-    EXPECT_EQ(out_.str(), "") << c.name;
-    EXPECT_EQ(err_.str(), c.expected_err) << c.name;
+    EXPECT_EQ(out_.text(), "") << c.name;
+    EXPECT_EQ(err_.text(), c.expected_err) << c.name;
   }
 }
 
@@ -226,29 +226,29 @@ TEST_F(DriverTest, ExitCodeLineInDecimalAndHex) {
     response_.exit_code = code;
     response_.error = "";
     run({"--debug", "r.json"});
-    EXPECT_NE(out_.str().find(line), std::string::npos) << out_.str();
+    EXPECT_NE(out_.text().find(line), std::string::npos) << out_.text();
   }
 }
 
 TEST_F(DriverTest, DryRunPrintsTheLogAndTheVerdict) {
   response_.stdout_text = "never shown";
   EXPECT_EQ(run({"--dry-run", "r.json"}), 0);
-  EXPECT_EQ(stable(out_.str()), std::string(kRequestLines) +
+  EXPECT_EQ(stable(out_.text()), std::string(kRequestLines) +
                                     "engine line\nRunner completed in Nms\n"
                                     "Dry run completed. Result: validation passed\n");
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.text(), "");
 
   response_ = ScriptResponse::error_only("refused");
   EXPECT_EQ(run({"--dry-run", "r.json"}), -1);
-  EXPECT_TRUE(out_.str().ends_with("Dry run completed. Result: validation failed\n"));
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_TRUE(out_.text().ends_with("Dry run completed. Result: validation failed\n"));
+  EXPECT_EQ(err_.text(), "");
 }
 
 TEST_F(DriverTest, EngineErrorPrintsMessageAndLog) {
   engine_error_ = SarnError(kost_common::SarnErrorCode::UnsupportedContainment, "Backend lxc is not available");
   EXPECT_EQ(run({"--dry-run", "r.json"}), 1);
-  EXPECT_EQ(err_.str(), "error: Backend lxc is not available\n" + std::string(kRequestLines) + "engine line\n");
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.text(), "error: Backend lxc is not available\n" + std::string(kRequestLines) + "engine line\n");
+  EXPECT_EQ(out_.text(), "");
 }
 
 TEST_F(DriverTest, TelemetrySwitchOnlyWithASection) {
@@ -257,7 +257,7 @@ TEST_F(DriverTest, TelemetrySwitchOnlyWithASection) {
   request_.telemetry = kost_common::models::TelemetryConfig{};
   run({"--debug", "r.json"});
   EXPECT_EQ(telemetry_calls_, 1);
-  EXPECT_NE(out_.str().find(std::string(kRequestLines) + "telemetry line\nengine line\n"), std::string::npos);
+  EXPECT_NE(out_.text().find(std::string(kRequestLines) + "telemetry line\nengine line\n"), std::string::npos);
 }
 
 class DriverLogFileTest : public DriverTest {
@@ -276,8 +276,8 @@ TEST_F(DriverLogFileTest, MissingDirectoryWarnsAndTheRunGoesOn) {
   const std::string path = (dir_ / "missing" / "run.log").string();
   response_.stdout_text = "hi\n";
   EXPECT_EQ(run({"--log-file", path, "r.json"}), 0);
-  EXPECT_EQ(err_.str(), "Warning: could not open log file '" + path + "': No such file or directory (os error 2)\n");
-  EXPECT_EQ(out_.str(), "hi\n");
+  EXPECT_EQ(err_.text(), "Warning: could not open log file '" + path + "': No such file or directory (os error 2)\n");
+  EXPECT_EQ(out_.text(), "hi\n");
 }
 
 TEST_F(DriverLogFileTest, LogFileGetsEveryLine) {

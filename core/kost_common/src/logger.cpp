@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <chrono>
-#include <iostream>
 #include <utility>
 
 #include "support/posix/io.hpp"
@@ -46,9 +45,9 @@ std::string format_file_lines(std::string_view text, bool terminate, std::uint64
   return out;
 }
 
-Logger::Logger(bool capture_enabled) : Logger(capture_enabled, std::cout) {}
+Logger::Logger(bool capture_enabled) : Logger(capture_enabled, support::posix::standard_output()) {}
 
-Logger::Logger(bool capture_enabled, std::ostream& console)
+Logger::Logger(bool capture_enabled, support::posix::TextOutput& console)
     : capture_enabled_(capture_enabled), console_(&console) {}
 
 void Logger::emit(std::string_view text) {
@@ -56,8 +55,7 @@ void Logger::emit(std::string_view text) {
     captured_ += text;
   } else {
     // Printed at once so the console follows the run as it happens.
-    console_->write(text.data(), static_cast<std::streamsize>(text.size()));
-    console_->flush();
+    console_->write(text);
   }
 }
 

@@ -5,16 +5,14 @@
 
 namespace kost_common::script_runner {
 
-int handle_dry_run_exit(const models::ScriptResponse& response, Logger& logger, std::ostream& out) {
+int handle_dry_run_exit(const models::ScriptResponse& response, Logger& logger, support::posix::TextOutput& out) {
   logger.write_str(response.exit_code == 0 ? "Dry run completed. Result: validation passed\n"
                                            : "Dry run completed. Result: validation failed\n");
-  const std::string& captured = logger.captured();
-  out.write(captured.data(), static_cast<std::streamsize>(captured.size()));
-  out.flush();
+  out.write(logger.captured());
   return response.exit_code;
 }
 
-void emit_backend_error_envelope(const models::ScriptResponse& response, std::ostream& err) {
+void emit_backend_error_envelope(const models::ScriptResponse& response, support::posix::TextOutput& err) {
   if (response.exit_code == 0 || response.error.empty()) return;
 
   support::json::Object inner;
@@ -27,8 +25,7 @@ void emit_backend_error_envelope(const models::ScriptResponse& response, std::os
   auto text = support::json::write(support::json::Value(std::move(envelope)), {.sort_keys = true});
   if (!text) return;
   *text += '\n';
-  err.write(text->data(), static_cast<std::streamsize>(text->size()));
-  err.flush();
+  err.write(*text);
 }
 
 }  // namespace kost_common::script_runner

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "test_support/files.hpp"
+#include "support/posix/text_output.hpp"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_F(LoggerFileTest, FailedOpenLeavesTheLoggerUnchanged) {
 }
 
 TEST(Logger, CaptureCollectsAndPrintsNothing) {
-  std::ostringstream console;
+  support::posix::StringOutput console;
   Logger logger(true, console);
   logger.log_line("x");
   logger.write_str("y\n");
@@ -152,19 +152,19 @@ TEST(Logger, CaptureCollectsAndPrintsNothing) {
   logger.log_audit_event(AuditEvent(AuditEventKind::PolicyHash));
   EXPECT_EQ(logger.captured(), "x\ny\n");
   EXPECT_EQ(logger.warnings(), std::vector<std::string>{"w"});
-  EXPECT_EQ(console.str(), "");
+  EXPECT_EQ(console.text(), "");
   EXPECT_FALSE(logger.has_file_sink());
 }
 
 TEST(Logger, WithoutCapturePrintsAtOnceAndKeepsBufferEmpty) {
-  std::ostringstream console;
+  support::posix::StringOutput console;
   Logger logger(false, console);
   logger.log_line("x");
-  EXPECT_EQ(console.str(), "x\n");
+  EXPECT_EQ(console.text(), "x\n");
   logger.write_str("y");
-  EXPECT_EQ(console.str(), "x\ny");
+  EXPECT_EQ(console.text(), "x\ny");
   logger.warning_line("w");
-  EXPECT_EQ(console.str(), "x\ny");
+  EXPECT_EQ(console.text(), "x\ny");
   EXPECT_EQ(logger.captured(), "");
 }
 

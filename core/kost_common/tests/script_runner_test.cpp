@@ -1,8 +1,8 @@
 #include "kost_common/script_runner.hpp"
+#include "support/posix/text_output.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace {
 
@@ -31,9 +31,9 @@ TEST(BackendErrorEnvelope, WrittenOnlyForFailuresWithAnErrorText) {
        "{\"error\":{\"code\":\"backend_error\",\"message\":\"a\\\"b\\\\c\\nd\\u0001\xC3\xA9\"}}\n"},
   };
   for (const auto& [r, expected] : cases) {
-    std::ostringstream err;
+    support::posix::StringOutput err;
     emit_backend_error_envelope(r, err);
-    EXPECT_EQ(err.str(), expected) << r.error;
+    EXPECT_EQ(err.text(), expected) << r.error;
   }
 }
 
@@ -42,9 +42,9 @@ TEST(DryRunExit, WritesVerdictThenCapturedLog) {
                                       std::pair{-1, "Dry run completed. Result: validation failed\n"}}) {
     Logger logger(true);
     logger.log_line("earlier");
-    std::ostringstream out;
+    support::posix::StringOutput out;
     EXPECT_EQ(handle_dry_run_exit(response(code, "x"), logger, out), code);
-    EXPECT_EQ(out.str(), std::string("earlier\n") + verdict);
+    EXPECT_EQ(out.text(), std::string("earlier\n") + verdict);
     EXPECT_EQ(std::string(verdict).size(), 45u);
   }
 }

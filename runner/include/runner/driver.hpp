@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "kost_common/logger.hpp"
 #include "kost_common/sarn_error.hpp"
 #include "kost_common/script_response.hpp"
+#include "support/posix/text_output.hpp"
 #include "support/result.hpp"
 
 namespace runner {
@@ -18,8 +18,8 @@ namespace runner {
 // Where the program's own output goes; the real entry point passes the
 // process's standard output and standard error.
 struct Console {
-  std::ostream& out;
-  std::ostream& err;
+  support::posix::TextOutput& out;
+  support::posix::TextOutput& err;
 };
 
 // The pieces the driver hands a run to. Kept injectable so the driver can be

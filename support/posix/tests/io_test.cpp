@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/posix/temp_paths.hpp"
+#include "support/posix/text_output.hpp"
 #include "support/posix/unique_fd.hpp"
 #include "test_support/blocked_thread.hpp"
 
@@ -68,6 +69,19 @@ TEST(WriteAll, DeliversEveryByteThroughPartialAndInterruptedWrites) {
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, text.size());
   EXPECT_TRUE(received == text) << "every byte, in order";
+}
+
+TEST(DescriptorOutput, EachWriteIsOnTheDescriptorWhenItReturns) {
+  auto pipe = make_pipe(O_NONBLOCK).value();
+  support::posix::DescriptorOutput output(pipe.write.get());
+  output.write("first line\n");
+  char got[64] = {};
+  // Nothing is held back in a buffer: the bytes can be read at once.
+  EXPECT_EQ(read(pipe.read.get(), got, sizeof got), 11);
+  EXPECT_STREQ(got, "first line\n");
+  output.write("");
+  EXPECT_EQ(read(pipe.read.get(), got, sizeof got), -1);
+  EXPECT_EQ(errno, EAGAIN);
 }
 
 TEST(ReadFull, RetriesAnInterruptedReadAndStopsAtTheEnd) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "kost_common/audit.hpp"
+#include "support/posix/text_output.hpp"
 #include "support/posix/unique_fd.hpp"
 #include "support/result.hpp"
 
@@ -29,7 +29,7 @@ class Logger {
   // `console` receives the log text when capture is disabled; it must outlive
   // the logger. Defaults to standard output.
   explicit Logger(bool capture_enabled = true);
-  Logger(bool capture_enabled, std::ostream& console);
+  Logger(bool capture_enabled, support::posix::TextOutput& console);
 
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
@@ -66,7 +66,7 @@ class Logger {
   std::vector<std::string> warnings_;
   support::posix::UniqueFd file_fd_;
   bool capture_enabled_ = true;
-  std::ostream* console_;
+  support::posix::TextOutput* console_;
 };
 
 }  // namespace kost_common::logger
