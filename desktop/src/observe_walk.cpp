@@ -82,7 +82,7 @@ bool Run::walk() {
     bool running = [&] {
       if ((!e.parent || e.parentRole == "AXMenuBar") && menus_->isAppleMenu(e.ref)) return true;
       if (cancelled()) return false;
-      if (!visitOnce(visited_, e.ref)) return true;
+      if (!visited_.insert(e.ref)) return true;
 
       std::optional<std::int64_t> index;
       std::string role = e.parentRole;
@@ -98,8 +98,9 @@ bool Run::walk() {
         entry.emplace("windowId", e.windowId);
         entry.emplace("childrenTruncated", false);
         Value entryValue = writtenElement(Value(std::move(entry)));
-        std::int64_t size = entryValue.is_written() ? static_cast<std::int64_t>(entryValue.as_written().text.size())
-                                                    : jsonSize(entryValue);
+        // A record that cannot be written counts nothing, as its size could not be known.
+        std::int64_t size =
+            entryValue.is_written() ? static_cast<std::int64_t>(entryValue.as_written().text.size()) : 0;
         if (static_cast<std::int64_t>(elements_.size()) < request_.maxElements &&
             usedBytes_ + size + kElementOverheadBytes <= request_.treeBytes) {
           index = static_cast<std::int64_t>(elements_.size());

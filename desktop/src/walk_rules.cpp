@@ -42,8 +42,6 @@ bool VisitedElements::insert(const platform::Element& element) {
   return ids_.insert(element.id()).second;
 }
 
-bool visitOnce(VisitedElements& visited, const platform::Element& element) { return visited.insert(element); }
-
 bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,
                           const AXWindowCandidate& candidate) {
   return std::any_of(windows.begin(), windows.end(),

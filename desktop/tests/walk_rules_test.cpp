@@ -76,11 +76,11 @@ TEST(IdentityTestsTest, CompareByElementNotByObject) {
   EXPECT_FALSE(isVisitedElement({}, Element::make(1, 10)));
 
   VisitedElements met;
-  EXPECT_TRUE(visitOnce(met, Element::make(1, 10)));
-  EXPECT_FALSE(visitOnce(met, Element::make(1, 10)));  // another object of the same element
-  EXPECT_TRUE(visitOnce(met, Element::make(2, 10)));
-  EXPECT_TRUE(visitOnce(met, Element()));
-  EXPECT_FALSE(visitOnce(met, Element()));
+  EXPECT_TRUE(met.insert(Element::make(1, 10)));
+  EXPECT_FALSE(met.insert(Element::make(1, 10)));  // another object of the same element
+  EXPECT_TRUE(met.insert(Element::make(2, 10)));
+  EXPECT_TRUE(met.insert(Element()));
+  EXPECT_FALSE(met.insert(Element()));
 
   std::map<std::string, Element> windows{{"ax1", Element::make(8, 10)}, {"w4", Element::make(9, 10)}};
   AXWindowCandidate known;

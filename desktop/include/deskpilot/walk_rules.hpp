@@ -69,8 +69,6 @@ class VisitedElements {
   std::pmr::unordered_set<std::uint64_t> ids_{&storage_};
   bool null_ = false;
 };
-// Adds the element; false when the walk met it before.
-bool visitOnce(VisitedElements& visited, const platform::Element& element);
 
 // Whether the candidate's window element is already recorded under some id.
 bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,
