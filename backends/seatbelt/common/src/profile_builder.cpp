@@ -199,16 +199,16 @@ std::string loggable_profile(const ExecutionRequest& request, std::string_view p
   shown.reserve(profile.size());
   std::size_t i = 0;
   while (i < profile.size()) {
-    if (profile[i] != '"') {
-      shown += profile[i++];
-      continue;
-    }
+    // The profile's own text, up to the next literal, goes in as it is.
+    const std::size_t quote = std::min(profile.find('"', i), profile.size());
+    shown.append(profile.substr(i, quote - i));
+    if (quote == profile.size()) break;
     // A literal as quote_scheme writes it: up to the next quotation mark that
     // no backslash escapes.
-    std::size_t end = i + 1;
+    std::size_t end = quote + 1;
     while (end < profile.size() && profile[end] != '"') end += profile[end] == '\\' ? 2 : 1;
     end = std::min(end + 1, profile.size());
-    shown += support::text::escape_control_characters(profile.substr(i, end - i));
+    shown += support::text::escape_control_characters(profile.substr(quote, end - quote));
     i = end;
   }
   return shown;
