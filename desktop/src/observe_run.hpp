@@ -117,6 +117,7 @@ class Run {
   VisitedElements visited_;
   std::vector<platform::Element> refs_;
   support::json::Array elements_;
+  std::string elementText_;  // where each element is written before it is kept
   std::int64_t usedBytes_ = 0;
 };
 

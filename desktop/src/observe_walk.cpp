@@ -28,12 +28,13 @@ constexpr std::string_view kChildrenTruncated = R"("childrenTruncated":true})";
 
 // An element as the result will hold it: its text, written while the record
 // is fresh in memory, so that a large window does not keep thousands of
-// member trees alive until the end. A record that cannot be written stays a
-// record (writing the result then fails as it would have).
-Value writtenElement(Value record) {
-  auto text = support::json::write(record);
-  if (!text) return record;
-  return support::json::WrittenJson{std::move(*text)};
+// member trees alive until the end. The text is written into `buffer`, which
+// the walk reuses for every element, and copied out at its exact size. A
+// record that cannot be written stays a record (writing the result then
+// fails as it would have).
+Value writtenElement(Value record, std::string& buffer) {
+  if (!support::json::write_into(buffer, record)) return record;
+  return support::json::WrittenJson{buffer};
 }
 
 void setChildrenTruncated(Array& elements, std::int64_t index) {
@@ -97,7 +98,7 @@ bool Run::walk() {
         entry.emplace("parent", e.parent ? Value(*e.parent) : Value(nullptr));
         entry.emplace("windowId", e.windowId);
         entry.emplace("childrenTruncated", false);
-        Value entryValue = writtenElement(Value(std::move(entry)));
+        Value entryValue = writtenElement(Value(std::move(entry)), elementText_);
         // A record that cannot be written counts nothing, as its size could not be known.
         std::int64_t size =
             entryValue.is_written() ? static_cast<std::int64_t>(entryValue.as_written().text.size()) : 0;

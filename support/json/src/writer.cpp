@@ -303,6 +303,18 @@ support::Result<MallocedText, WriteError> write_malloced(const Value& value) {
   }
 }
 
+support::Result<void, WriteError> write_into(std::string& out, const Value& value) {
+  out.clear();
+  TextSink sink(out);
+  const bool written = put_value(sink, value, WriteOptions{});
+  sink.finish();
+  if (!written) {
+    out.clear();
+    return std::unexpected(WriteError::NonFiniteNumber);
+  }
+  return {};
+}
+
 support::Result<std::size_t, WriteError> written_size(const Value& value) {
   CountingSink sink;
   if (!put_value(sink, value, WriteOptions{})) return std::unexpected(WriteError::NonFiniteNumber);

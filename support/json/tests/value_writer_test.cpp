@@ -90,6 +90,23 @@ TEST(Writer, MallocedTextIsTheWrittenTextEndingInNul) {
   EXPECT_FALSE(write_malloced(Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
 }
 
+// One buffer written into again and again holds each time the text of the
+// last value alone, however long the one before; a failed write leaves it empty.
+TEST(Writer, WriteIntoReplacesTheBufferText) {
+  const Value values[] = {
+      Value(Array{std::string(300, 'x'), Object{{"a", 1}}}),
+      Value(Object{{"text", "q\"b\n"}, {"list", Array{Value(), true, 2.5}}}),
+      Value(Object{}),
+  };
+  std::string buffer = "left over";
+  for (const Value& value : values) {
+    ASSERT_TRUE(write_into(buffer, value).has_value());
+    EXPECT_EQ(buffer, write(value).value());
+  }
+  EXPECT_FALSE(write_into(buffer, Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
+  EXPECT_EQ(buffer, "");
+}
+
 TEST(Writer, WrittenJsonIsPutOutAsItStands) {
   const Value value = Object{{"b", Array{WrittenJson{R"({"z":1,"a":[true]})"}, 2}}, {"a", WrittenJson{"null"}}};
   const std::string expected = R"({"b":[{"z":1,"a":[true]},2],"a":null})";

@@ -22,6 +22,12 @@ enum class WriteError { NonFiniteNumber };
 // cannot be written.
 support::Result<std::string, WriteError> write(const Value& value, WriteOptions options = {});
 
+// The text of `write(value)` in `out`, in place of what it held, in the
+// storage `out` already has: a caller writing many values one after another
+// reuses one buffer instead of growing a new string for each. On failure
+// `out` holds nothing.
+support::Result<void, WriteError> write_into(std::string& out, const Value& value);
+
 // The byte length of `write(value)`, found without building the text.
 support::Result<std::size_t, WriteError> written_size(const Value& value);
 
