@@ -2,11 +2,6 @@
 
 namespace support::json {
 
-namespace {
-// Below this size a linear scan beats hashing.
-constexpr std::size_t kIndexThreshold = 16;
-}  // namespace
-
 Object::Object() = default;
 Object::Object(std::initializer_list<Member> members) {
   for (const auto& m : members) insert_or_assign(m.first, m.second);
@@ -66,7 +61,7 @@ Value& Object::insert_or_assign(std::string key, Value value) {
   return members_.back().second;
 }
 
-void Object::index_last() {
+void Object::index_appended() {
   if (index_) {
     index_->emplace(members_.back().first, members_.size() - 1);
   } else if (members_.size() >= kIndexThreshold) {

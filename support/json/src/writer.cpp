@@ -21,44 +21,56 @@ constexpr char kHex[] = "0123456789abcdef";
 // value the same way, so a counted size is the written size.
 
 // Writes straight into the string's own storage, which grows ahead of the
-// text; `finish` cuts it back to the text's length.
+// text; `finish` cuts it back to the text's length. Where the text goes next
+// and the room left are kept here rather than asked of the string for every
+// byte: a store through a char pointer may alias the string, so the compiler
+// would otherwise load its pointer and size again after each one.
 class TextSink {
  public:
-  explicit TextSink(std::string& out) : out_(out), used_(out.size()) {}
-  void finish() { out_.resize(used_); }
+  explicit TextSink(std::string& out) : out_(out), at_(out.data() + out.size()), end_(at_) {}
+  void finish() { out_.resize(used()); }
 
   void put(char c) {
-    if (used_ == out_.size()) grow(1);
-    out_[used_++] = c;
+    if (at_ == end_) grow(1);
+    *at_++ = c;
   }
   void put(std::string_view text) {
     if (text.empty()) return;  // an empty view may have no storage at all
-    if (out_.size() - used_ < text.size()) grow(text.size());
-    std::memcpy(out_.data() + used_, text.data(), text.size());
-    used_ += text.size();
+    if (room() < text.size()) grow(text.size());
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
   // The text in quotation marks, needing no escape.
-  void put_quoted(std::string_view text) { put_between('"', text, '"'); }
+  void put_quoted(std::string_view text) { put_between('"', text, '"', 0); }
   // A member's key that needs no escape, and the colon after it.
   void put_key(std::string_view key) {
-    put_between('"', key, '"');
-    put(':');
+    put_between('"', key, '"', 1);
+    *at_++ = ':';
   }
 
  private:
-  void put_between(char open, std::string_view text, char close) {
-    if (out_.size() - used_ < text.size() + 2) grow(text.size() + 2);
-    char* at = out_.data() + used_;
-    at[0] = open;
-    if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
-    at[text.size() + 1] = close;
-    used_ += text.size() + 2;
+  std::size_t used() const { return static_cast<std::size_t>(at_ - out_.data()); }
+  std::size_t room() const { return static_cast<std::size_t>(end_ - at_); }
+
+  // The text between its marks, with room left for `after` bytes more.
+  void put_between(char open, std::string_view text, char close, std::size_t after) {
+    if (room() < text.size() + 2 + after) grow(text.size() + 2 + after);
+    at_[0] = open;
+    if (!text.empty()) std::memcpy(at_ + 1, text.data(), text.size());
+    at_[text.size() + 1] = close;
+    at_ += text.size() + 2;
   }
 
-  void grow(std::size_t more) { out_.resize(std::max(2 * out_.size(), used_ + more + 64)); }
+  void grow(std::size_t more) {
+    const std::size_t used = this->used();
+    out_.resize(std::max(2 * out_.size(), used + more + 64));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
 
   std::string& out_;
-  std::size_t used_;
+  char* at_;
+  char* end_;
 };
 
 // Writes into storage from std::malloc that grows by std::realloc, which can
@@ -243,7 +255,15 @@ template <class Sink>
 bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
   switch (value.kind()) {
     case Value::Kind::Null: sink.put("null"); return true;
-    case Value::Kind::Bool: sink.put(value.as_bool() ? "true" : "false"); return true;
+    case Value::Kind::Bool:
+      // Two literal puts rather than one of either text: a put of a known
+      // length is a few stores, one of a length chosen at run time a call.
+      if (value.as_bool()) {
+        sink.put("true");
+      } else {
+        sink.put("false");
+      }
+      return true;
     case Value::Kind::Number: return put_number(sink, value.as_number());
     case Value::Kind::String: put_quoted(sink, value.as_string()); return true;
     case Value::Kind::Array: {

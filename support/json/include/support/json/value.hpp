@@ -61,11 +61,16 @@ class Object {
 
  private:
   static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+  // Below this size a linear scan beats hashing.
+  static constexpr std::size_t kIndexThreshold = 16;
 
   std::size_t index_of(std::string_view key) const;
   void rebuild_index();
-  // Indexes the member just appended, once the object is large enough.
+  // Indexes the member just appended, once the object is large enough. Most
+  // objects never are, so the test is inline and the work is not. Defined
+  // below Value.
   void index_last();
+  void index_appended();
 
   std::vector<Member> members_;
   std::unique_ptr<std::unordered_map<std::string, std::size_t>> index_;
@@ -146,6 +151,9 @@ inline Object::const_iterator Object::begin() const { return members_.begin(); }
 inline Object::const_iterator Object::end() const { return members_.end(); }
 inline Object::iterator Object::begin() { return members_.begin(); }
 inline Object::iterator Object::end() { return members_.end(); }
+inline void Object::index_last() {
+  if (index_ || members_.size() >= kIndexThreshold) index_appended();
+}
 
 template <class... Args>
 Value& Object::emplace(std::string_view key, Args&&... args) {
