@@ -283,6 +283,17 @@ bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
   return false;
 }
 
+// The value's text in `out`, in place of what it held; on failure `out`
+// holds nothing.
+bool put_text(std::string& out, const Value& value, const WriteOptions& options) {
+  out.clear();
+  TextSink sink(out);
+  const bool written = put_value(sink, value, options);
+  sink.finish();
+  if (!written) out.clear();
+  return written;
+}
+
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
@@ -307,9 +318,7 @@ std::string format_double(double value) {
 
 support::Result<std::string, WriteError> write(const Value& value, WriteOptions options) {
   std::string out;
-  TextSink sink(out);
-  if (!put_value(sink, value, options)) return std::unexpected(WriteError::NonFiniteNumber);
-  sink.finish();
+  if (!put_text(out, value, options)) return std::unexpected(WriteError::NonFiniteNumber);
   return out;
 }
 
@@ -324,14 +333,7 @@ support::Result<MallocedText, WriteError> write_malloced(const Value& value) {
 }
 
 support::Result<void, WriteError> write_into(std::string& out, const Value& value) {
-  out.clear();
-  TextSink sink(out);
-  const bool written = put_value(sink, value, WriteOptions{});
-  sink.finish();
-  if (!written) {
-    out.clear();
-    return std::unexpected(WriteError::NonFiniteNumber);
-  }
+  if (!put_text(out, value, WriteOptions{})) return std::unexpected(WriteError::NonFiniteNumber);
   return {};
 }
 
