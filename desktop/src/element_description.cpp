@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "deskpilot/clip.hpp"
+#include "support/json/reader.hpp"
 
 namespace deskpilot {
 
 using platform::CFValue;
-using support::json::Array;
 using support::json::Object;
+using support::json::TextWriter;
 using support::json::Value;
 
 namespace {
@@ -17,12 +18,34 @@ namespace {
 enum Index { kRole, kSubrole, kTitle, kDescription, kCharacters, kEnabled, kFocused, kPosition, kSize, kSelected,
              kDisclosing };
 
-// The record's six members and the three the walk adds.
-constexpr std::size_t kRecordMembers = 9;
-
-Value booleanOrNull(const std::optional<CFValue>& v) {
+std::optional<bool> boolean(const std::optional<CFValue>& v) {
   if (v && v->isBoolean()) return v->boolean();
-  return nullptr;
+  return std::nullopt;
+}
+
+void booleanOrNull(TextWriter& w, const std::optional<bool>& b) {
+  if (b) {
+    w.boolean(*b);
+  } else {
+    w.null();
+  }
+}
+
+void textOrNull(TextWriter& w, const std::optional<std::string>& text) {
+  if (text) {
+    w.string(*text);
+  } else {
+    w.null();
+  }
+}
+
+// Name and value hold a text or null.
+void textOrNull(TextWriter& w, const Value& text) {
+  if (text.is_string()) {
+    w.string(text.as_string());
+  } else {
+    w.null();
+  }
 }
 
 }  // namespace
@@ -47,12 +70,12 @@ std::optional<ElementDescription> describe(const AXReader& reader, const platfor
   std::vector<std::optional<CFValue>>& a = *read;
   if (!a[kRole] || !a[kRole]->isString()) return std::nullopt;
 
-  Array actions;
+  ElementDescription d;
   auto names = reader.budgeted(element, budget, [&] { return reader.accessibility().copyActionNames(element); });
   if (names) {
     for (const auto& name : *names) {
-      if (actions.size() == kMaxActions) break;
-      if (name.starts_with("AX") && utf16Length(name) <= kMaxActionNameLength) actions.emplace_back(name);
+      if (d.actions.size() == kMaxActions) break;
+      if (name.starts_with("AX") && utf16Length(name) <= kMaxActionNameLength) d.actions.push_back(name);
     }
   }
 
@@ -74,49 +97,91 @@ std::optional<ElementDescription> describe(const AXReader& reader, const platfor
     }
   }
 
-  Value checkValue = nullptr;
-  Value valueText = nullptr;
   if (value && value->isNumber()) {
     double n = value->number();
-    if (n == 0 || n == 1 || n == 2) checkValue = static_cast<int>(n);
-    valueText = numberText(*value);
+    if (n == 0 || n == 1 || n == 2) d.checkValue = static_cast<int>(n);
+    d.value = numberText(*value);
   } else {
-    valueText = clip(value, limit, truncated);
+    d.value = clip(value, limit, truncated);
   }
 
   bool titled = a[kTitle] && a[kTitle]->isString() && !a[kTitle]->string().empty();
-  Value name = clip(titled ? a[kTitle] : a[kDescription], limit, truncated);
+  d.name = clip(titled ? a[kTitle] : a[kDescription], limit, truncated);
 
-  // Objects are filled member by member, so nested ones are moved in, never
-  // copied; the reads happen in the order of the keys.
-  Object settable;
-  settable.reserve(4);
-  settable.emplace("value", reader.settable(element, "AXValue", value.has_value() || countIsNumber || secure, budget));
-  settable.emplace("focused", reader.settable(element, "AXFocused", a[kFocused].has_value(), budget));
-  settable.emplace("selected", reader.settable(element, "AXSelected", a[kSelected].has_value(), budget));
-  settable.emplace("disclosing", reader.settable(element, "AXDisclosing", a[kDisclosing].has_value(), budget));
+  // The settable reads happen in the order of the record's keys.
+  d.settable.value = reader.settable(element, "AXValue", value.has_value() || countIsNumber || secure, budget);
+  d.settable.focused = reader.settable(element, "AXFocused", a[kFocused].has_value(), budget);
+  d.settable.selected = reader.settable(element, "AXSelected", a[kSelected].has_value(), budget);
+  d.settable.disclosing = reader.settable(element, "AXDisclosing", a[kDisclosing].has_value(), budget);
 
-  Object facts;
-  facts.reserve(8);
-  facts.emplace("role", a[kRole]->string());
-  facts.emplace("subrole", a[kSubrole] && a[kSubrole]->isString() ? Value(a[kSubrole]->string()) : Value(nullptr));
-  facts.emplace("parentRole", parentRole);
-  facts.emplace("actions", std::move(actions));
-  facts.emplace("checkValue", std::move(checkValue));
-  facts.emplace("disclosing", booleanOrNull(a[kDisclosing]));
-  facts.emplace("selected", booleanOrNull(a[kSelected]));
-  facts.emplace("settable", std::move(settable));
-
-  ElementDescription d;
   d.role = a[kRole]->string();
-  d.record.reserve(kRecordMembers);
-  d.record.emplace("facts", std::move(facts));
-  d.record.emplace("name", std::move(name));
-  d.record.emplace("value", std::move(valueText));
-  d.record.emplace("enabled", booleanOrNull(a[kEnabled]));
-  d.record.emplace("focused", booleanOrNull(a[kFocused]));
-  d.record.emplace("bounds", json(frame(a[kPosition], a[kSize])));
+  if (a[kSubrole] && a[kSubrole]->isString()) d.subrole = a[kSubrole]->string();
+  d.parentRole = parentRole;
+  d.disclosing = boolean(a[kDisclosing]);
+  d.selected = boolean(a[kSelected]);
+  d.enabled = boolean(a[kEnabled]);
+  d.focused = boolean(a[kFocused]);
+  d.bounds = json(frame(a[kPosition], a[kSize]));
   return d;
+}
+
+void writeRecordMembers(const ElementDescription& d, TextWriter& w) {
+  w.key("facts");
+  w.begin_object();
+  w.key("role");
+  w.string(d.role);
+  w.key("subrole");
+  textOrNull(w, d.subrole);
+  w.key("parentRole");
+  w.string(d.parentRole);
+  w.key("actions");
+  w.begin_array();
+  for (const auto& action : d.actions) w.string(action);
+  w.end_array();
+  w.key("checkValue");
+  if (d.checkValue) {
+    w.integer(*d.checkValue);
+  } else {
+    w.null();
+  }
+  w.key("disclosing");
+  booleanOrNull(w, d.disclosing);
+  w.key("selected");
+  booleanOrNull(w, d.selected);
+  w.key("settable");
+  w.begin_object();
+  w.key("value");
+  w.boolean(d.settable.value);
+  w.key("focused");
+  w.boolean(d.settable.focused);
+  w.key("selected");
+  w.boolean(d.settable.selected);
+  w.key("disclosing");
+  w.boolean(d.settable.disclosing);
+  w.end_object();
+  w.end_object();
+  w.key("name");
+  textOrNull(w, d.name);
+  w.key("value");
+  textOrNull(w, d.value);
+  w.key("enabled");
+  booleanOrNull(w, d.enabled);
+  w.key("focused");
+  booleanOrNull(w, d.focused);
+  w.key("bounds");
+  // Bounds hold finite numbers only, which cannot fail to be written.
+  (void)w.value(d.bounds);
+}
+
+Object record(const ElementDescription& d) {
+  std::string text;
+  {
+    TextWriter w(text);
+    w.begin_object();
+    writeRecordMembers(d, w);
+    w.end_object();
+  }
+  return std::move(support::json::parse(text)->as_object());
 }
 
 }  // namespace deskpilot

@@ -240,7 +240,7 @@ Value liveElement(const AXReader& reader, const Element& element, std::int64_t l
   auto description = describe(reader, element, parentRole && parentRole->isString() ? parentRole->string() : "",
                               limit, truncated, std::nullopt);
   if (!description) return identity("unavailable");
-  return Object{{"identity", "same"}, {"current", std::move(description->record)}};
+  return Object{{"identity", "same"}, {"current", record(*description)}};
 }
 
 Value inspect(const Desk& desk, WindowPointerTransport& transport, const InspectRequest& request,

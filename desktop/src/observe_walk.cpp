@@ -26,24 +26,34 @@ namespace {
 constexpr std::string_view kChildrenComplete = R"("childrenTruncated":false})";
 constexpr std::string_view kChildrenTruncated = R"("childrenTruncated":true})";
 
-// An element as the result will hold it: its text, written while the record
-// is fresh in memory, so that a large window does not keep thousands of
-// member trees alive until the end. The text is written into `buffer`, which
-// the walk reuses for every element, and copied out at its exact size. A
-// record that cannot be written stays a record (writing the result then
-// fails as it would have).
-Value writtenElement(Value record, std::string& buffer) {
-  if (!support::json::write_into(buffer, record)) return record;
+// An element as the result will hold it: its text, written straight from
+// its description into `buffer`, which the walk reuses for every element,
+// and copied out at its exact size. A large window thus never holds
+// thousands of member trees.
+Value writtenElement(const ElementDescription& description, std::optional<std::int64_t> parent,
+                     const std::string& windowId, std::string& buffer) {
+  buffer.clear();
+  {
+    support::json::TextWriter w(buffer);
+    w.begin_object();
+    writeRecordMembers(description, w);
+    w.key("parent");
+    if (parent) {
+      w.integer(*parent);
+    } else {
+      w.null();
+    }
+    w.key("windowId");
+    w.string(windowId);
+    w.key("childrenTruncated");
+    w.boolean(false);
+    w.end_object();
+  }
   return support::json::WrittenJson{buffer};
 }
 
 void setChildrenTruncated(Array& elements, std::int64_t index) {
-  Value& element = elements[static_cast<std::size_t>(index)];
-  if (!element.is_written()) {
-    element.as_object().insert_or_assign("childrenTruncated", true);
-    return;
-  }
-  std::string& text = element.as_written().text;
+  std::string& text = elements[static_cast<std::size_t>(index)].as_written().text;
   if (text.ends_with(kChildrenComplete)) {
     text.replace(text.size() - kChildrenComplete.size(), kChildrenComplete.size(), kChildrenTruncated);
   }
@@ -94,14 +104,8 @@ bool Run::walk() {
           return true;
         }
         if (d->role == "AXMenu" && !menus_->visibleMenu(e.ref)) return true;
-        Object entry = std::move(d->record);
-        entry.emplace("parent", e.parent ? Value(*e.parent) : Value(nullptr));
-        entry.emplace("windowId", e.windowId);
-        entry.emplace("childrenTruncated", false);
-        Value entryValue = writtenElement(Value(std::move(entry)), elementText_);
-        // A record that cannot be written counts nothing, as its size could not be known.
-        std::int64_t size =
-            entryValue.is_written() ? static_cast<std::int64_t>(entryValue.as_written().text.size()) : 0;
+        Value entryValue = writtenElement(*d, e.parent, e.windowId, elementText_);
+        auto size = static_cast<std::int64_t>(entryValue.as_written().text.size());
         if (static_cast<std::int64_t>(elements_.size()) < request_.maxElements &&
             usedBytes_ + size + kElementOverheadBytes <= request_.treeBytes) {
           index = static_cast<std::int64_t>(elements_.size());

@@ -80,9 +80,9 @@ Value subtree(const Desk& desk, const SubtreeRequest& request, std::uint64_t req
         continue;
       }
       auto index = observedIndex(refs, element);
-      description->record.insert_or_assign("observed",
-                                           index ? Value(static_cast<std::uint64_t>(*index)) : Value());
-      elements.push_back(std::move(description->record));
+      Object element = record(*description);
+      element.insert_or_assign("observed", index ? Value(static_cast<std::uint64_t>(*index)) : Value());
+      elements.push_back(std::move(element));
       role = std::move(description->role);
     }
     // Children still queued count against the limit, so the described

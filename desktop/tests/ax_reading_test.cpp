@@ -147,7 +147,7 @@ TEST_F(AXReadingTest, DescribeCheckBoxSecureFieldAndActions) {
   auto described = describe(reader, d.sim.reference(box), "AXWindow", 100, truncated, std::nullopt);
   ASSERT_TRUE(described);
   EXPECT_EQ(described->role, "AXCheckBox");
-  EXPECT_EQ(text(described->record),
+  EXPECT_EQ(text(record(*described)),
             R"({"facts":{"role":"AXCheckBox","subrole":null,"parentRole":"AXWindow","actions":["AXAction0",)"
             R"("AXAction1","AXAction2","AXAction4","AXAction5","AXAction6","AXAction7","AXAction8","AXAction9",)"
             R"("AXAction11","AXAction12","AXAction13","AXAction14","AXAction15","AXAction16","AXAction18"],)"
@@ -160,7 +160,7 @@ TEST_F(AXReadingTest, DescribeCheckBoxSecureFieldAndActions) {
   d.sim.setAttribute(secure, "AXValue", "hunter2", true);
   auto s = describe(reader, d.sim.reference(secure), "AXGroup", 100, truncated, std::nullopt);
   ASSERT_TRUE(s);
-  const auto& rec = s->record;
+  const auto rec = record(*s);
   EXPECT_TRUE(rec.find("value")->is_null());
   EXPECT_EQ(rec.find("name")->as_string(), "Password");
   EXPECT_TRUE(rec.find("facts")->find("checkValue")->is_null());
@@ -182,7 +182,8 @@ TEST_F(AXReadingTest, ActionNamesOfAtMost64CharactersAreKept) {
   bool truncated = false;
   auto described = describe(reader, d.sim.reference(button), "AXWindow", 100, truncated, std::nullopt);
   ASSERT_TRUE(described);
-  const auto& actions = described->record.find("facts")->find("actions")->as_array();
+  const auto rec = record(*described);
+  const auto& actions = rec.find("facts")->find("actions")->as_array();
   ASSERT_EQ(actions.size(), 2u);
   EXPECT_EQ(actions[0].as_string(), longest);
   EXPECT_EQ(actions[1].as_string(), "AX" + accented);
@@ -201,7 +202,7 @@ TEST_F(AXReadingTest, DescribeReadsLongTextsOnlyUpToTheLimit) {
   EXPECT_TRUE(truncated);
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->range(), (platform::Range{0, 9}));
-  EXPECT_EQ(described->record.find("value")->as_string(), "xxxxxxxx");
+  EXPECT_EQ(record(*described).find("value")->as_string(), "xxxxxxxx");
 
   // A role that is not text: no description.
   auto odd = d.sim.addElement(kPid);

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "deskpilot/ax_reader.hpp"
 #include "support/json/value.hpp"
+#include "support/json/writer.hpp"
 
 namespace deskpilot {
 
@@ -20,10 +22,37 @@ inline const std::array<std::string, 11> elementAttributes{
 inline constexpr std::size_t kMaxActions = 16;
 inline constexpr std::size_t kMaxActionNameLength = 64;
 
+// What was read of one element, as its record will show it.
 struct ElementDescription {
   std::string role;
-  support::json::Object record;  // "facts", "name", "value", "enabled", "focused", "bounds"
+  std::optional<std::string> subrole;
+  std::string parentRole;
+  std::vector<std::string> actions;
+  std::optional<int> checkValue;
+  std::optional<bool> disclosing;
+  std::optional<bool> selected;
+  struct Settable {
+    bool value = false;
+    bool focused = false;
+    bool selected = false;
+    bool disclosing = false;
+  } settable;
+  support::json::Value name;   // a text, or null
+  support::json::Value value;  // a text, or null
+  std::optional<bool> enabled;
+  std::optional<bool> focused;
+  support::json::Value bounds;  // {"x", "y", "width", "height"}, or null
 };
+
+// The record's members, "facts", "name", "value", "enabled", "focused" and
+// "bounds", written into an object the writer has open. A walk over many
+// elements writes each record's text directly; no member tree is built.
+void writeRecordMembers(const ElementDescription& description, support::json::TextWriter& writer);
+
+// The record as an object of those members, for a caller that adds to it or
+// looks into it. It is read back from the written text, so that the record
+// has one definition.
+support::json::Object record(const ElementDescription& description);
 
 // One element as the agent sees it; nothing without an "AXRole" text. Texts
 // are clipped to `limit` code units and any clipping sets `truncated`.

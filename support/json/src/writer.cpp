@@ -17,61 +17,9 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Where the compact text goes: into a string, or only counted. Both walk the
-// value the same way, so a counted size is the written size.
-
-// Writes straight into the string's own storage, which grows ahead of the
-// text; `finish` cuts it back to the text's length. Where the text goes next
-// and the room left are kept here rather than asked of the string for every
-// byte: a store through a char pointer may alias the string, so the compiler
-// would otherwise load its pointer and size again after each one.
-class TextSink {
- public:
-  explicit TextSink(std::string& out) : out_(out), at_(out.data() + out.size()), end_(at_) {}
-  void finish() { out_.resize(used()); }
-
-  void put(char c) {
-    if (at_ == end_) grow(1);
-    *at_++ = c;
-  }
-  void put(std::string_view text) {
-    if (text.empty()) return;  // an empty view may have no storage at all
-    if (room() < text.size()) grow(text.size());
-    std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
-  }
-  // The text in quotation marks, needing no escape.
-  void put_quoted(std::string_view text) { put_between('"', text, '"', 0); }
-  // A member's key that needs no escape, and the colon after it.
-  void put_key(std::string_view key) {
-    put_between('"', key, '"', 1);
-    *at_++ = ':';
-  }
-
- private:
-  std::size_t used() const { return static_cast<std::size_t>(at_ - out_.data()); }
-  std::size_t room() const { return static_cast<std::size_t>(end_ - at_); }
-
-  // The text between its marks, with room left for `after` bytes more.
-  void put_between(char open, std::string_view text, char close, std::size_t after) {
-    if (room() < text.size() + 2 + after) grow(text.size() + 2 + after);
-    at_[0] = open;
-    if (!text.empty()) std::memcpy(at_ + 1, text.data(), text.size());
-    at_[text.size() + 1] = close;
-    at_ += text.size() + 2;
-  }
-
-  void grow(std::size_t more) {
-    const std::size_t used = this->used();
-    out_.resize(std::max(2 * out_.size(), used + more + 64));
-    at_ = out_.data() + used;
-    end_ = out_.data() + out_.size();
-  }
-
-  std::string& out_;
-  char* at_;
-  char* end_;
-};
+// Where the compact text goes: into a string (detail::TextSink), into storage
+// from std::malloc, or only counted. All walk the value the same way, so a
+// counted size is the written size.
 
 // Writes into storage from std::malloc that grows by std::realloc, which can
 // move a large block by remapping its pages instead of copying them. Running
@@ -214,14 +162,20 @@ bool put_number(Sink& sink, const Number& n) {
 template <class Sink>
 bool put_value(Sink& sink, const Value& value, const WriteOptions& options);
 
+// A member's key and the colon after it.
 template <class Sink>
-bool put_member(Sink& sink, const Object::Member& member, const WriteOptions& options) {
-  if (needs_escape(member.first)) {
-    put_quoted(sink, member.first);
+void put_key(Sink& sink, std::string_view key) {
+  if (needs_escape(key)) {
+    put_quoted(sink, key);
     sink.put(':');
   } else {
-    sink.put_key(member.first);
+    sink.put_key(key);
   }
+}
+
+template <class Sink>
+bool put_member(Sink& sink, const Object::Member& member, const WriteOptions& options) {
+  put_key(sink, member.first);
   return put_value(sink, member.second, options);
 }
 
@@ -283,21 +237,10 @@ bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
   return false;
 }
 
-// The value's text in `out`, in place of what it held; on failure `out`
-// holds nothing.
-bool put_text(std::string& out, const Value& value, const WriteOptions& options) {
-  out.clear();
-  TextSink sink(out);
-  const bool written = put_value(sink, value, options);
-  sink.finish();
-  if (!written) out.clear();
-  return written;
-}
-
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
-  TextSink sink(out);
+  detail::TextSink sink(out);
   put_quoted(sink, text);
   sink.finish();
 }
@@ -318,7 +261,9 @@ std::string format_double(double value) {
 
 support::Result<std::string, WriteError> write(const Value& value, WriteOptions options) {
   std::string out;
-  if (!put_text(out, value, options)) return std::unexpected(WriteError::NonFiniteNumber);
+  detail::TextSink sink(out);
+  if (!put_value(sink, value, options)) return std::unexpected(WriteError::NonFiniteNumber);
+  sink.finish();
   return out;
 }
 
@@ -332,9 +277,30 @@ support::Result<MallocedText, WriteError> write_malloced(const Value& value) {
   }
 }
 
-support::Result<void, WriteError> write_into(std::string& out, const Value& value) {
-  if (!put_text(out, value, WriteOptions{})) return std::unexpected(WriteError::NonFiniteNumber);
-  return {};
+void TextWriter::key(std::string_view key) {
+  separate();
+  put_key(sink_, key);
+  after_value_ = false;
+}
+
+void TextWriter::integer(std::int64_t i) {
+  separate();
+  put_integer(sink_, i);
+  after_value_ = true;
+}
+
+void TextWriter::string(std::string_view text) {
+  separate();
+  put_quoted(sink_, text);
+  after_value_ = true;
+}
+
+bool TextWriter::number(double d) { return value(d); }
+
+bool TextWriter::value(const Value& value) {
+  separate();
+  after_value_ = true;
+  return put_value(sink_, value, WriteOptions{});
 }
 
 support::Result<std::size_t, WriteError> written_size(const Value& value) {

@@ -90,21 +90,60 @@ TEST(Writer, MallocedTextIsTheWrittenTextEndingInNul) {
   EXPECT_FALSE(write_malloced(Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
 }
 
-// One buffer written into again and again holds each time the text of the
-// last value alone, however long the one before; a failed write leaves it empty.
-TEST(Writer, WriteIntoReplacesTheBufferText) {
-  const Value values[] = {
-      Value(Array{std::string(300, 'x'), Object{{"a", 1}}}),
-      Value(Object{{"text", "q\"b\n"}, {"list", Array{Value(), true, 2.5}}}),
-      Value(Object{}),
-  };
-  std::string buffer = "left over";
-  for (const Value& value : values) {
-    ASSERT_TRUE(write_into(buffer, value).has_value());
-    EXPECT_EQ(buffer, write(value).value());
+// Written piece by piece, a document is the text `write` gives for the same
+// value: commas between members and items at every level, keys and texts
+// escaped, numbers in the same form, a Value written whole where it stands.
+// The text goes after what the string held, and is there once the writer is
+// gone.
+TEST(TextWriter, PiecesGiveTheTextOfTheSameValue) {
+  const Value value = Object{{"q\"k", "line\nend"},
+                             {"list", Array{Value(), true, false, -3, 2.5, Object{}, Array{}}},
+                             {"inner", Object{{"a", 0}, {"b", Array{"x", Object{{"c", 1e21}}}}}},
+                             {"whole", Object{{"z", Array{1, "two"}}}}};
+  std::string out = "kept:";
+  {
+    TextWriter w(out);
+    w.begin_object();
+    w.key("q\"k");
+    w.string("line\nend");
+    w.key("list");
+    w.begin_array();
+    w.null();
+    w.boolean(true);
+    w.boolean(false);
+    w.integer(-3);
+    ASSERT_TRUE(w.number(2.5));
+    w.begin_object();
+    w.end_object();
+    w.begin_array();
+    w.end_array();
+    w.end_array();
+    w.key("inner");
+    w.begin_object();
+    w.key("a");
+    w.integer(0);
+    w.key("b");
+    w.begin_array();
+    w.string("x");
+    w.begin_object();
+    w.key("c");
+    ASSERT_TRUE(w.number(1e21));
+    w.end_object();
+    w.end_array();
+    w.end_object();
+    w.key("whole");
+    ASSERT_TRUE(w.value(*value.find("whole")));
+    w.end_object();
   }
-  EXPECT_FALSE(write_into(buffer, Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
-  EXPECT_EQ(buffer, "");
+  EXPECT_EQ(out, "kept:" + write(value).value());
+}
+
+TEST(TextWriter, NumbersThatAreNotFiniteFail) {
+  std::string out;
+  TextWriter w(out);
+  w.begin_array();
+  EXPECT_FALSE(w.number(std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(w.value(Array{std::numeric_limits<double>::quiet_NaN()}));
 }
 
 TEST(Writer, WrittenJsonIsPutOutAsItStands) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "support/json/text_sink.hpp"
 #include "support/json/value.hpp"
 #include "support/result.hpp"
 
@@ -22,11 +24,67 @@ enum class WriteError { NonFiniteNumber };
 // cannot be written.
 support::Result<std::string, WriteError> write(const Value& value, WriteOptions options = {});
 
-// The text of `write(value)` in `out`, in place of what it held, in the
-// storage `out` already has: a caller writing many values one after another
-// reuses one buffer instead of growing a new string for each. On failure
-// `out` holds nothing.
-support::Result<void, WriteError> write_into(std::string& out, const Value& value);
+// Compact JSON written piece by piece at the end of a string, for a caller
+// that has its data at hand and would otherwise build a Value only to write
+// it out: the same calls in the same order give the text `write` gives for
+// the Value. The writer puts in the commas; the caller opens and closes
+// every object and array and gives each member its key before its value.
+// The string holds the text once the writer is gone, and must not be used
+// while it writes.
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out) : sink_(out) {}
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter() { sink_.finish(); }
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  // A member's key; its value comes next.
+  void key(std::string_view key);
+
+  void null() { scalar("null"); }
+  void boolean(bool b) {
+    // Two literal puts rather than one of either text: a put of a known
+    // length is a few stores, one of a length chosen at run time a call.
+    if (b) {
+      scalar("true");
+    } else {
+      scalar("false");
+    }
+  }
+  void integer(std::int64_t i);
+  void string(std::string_view text);
+  // Like `write`, these fail on a number that is not finite, and the text
+  // then stops short.
+  [[nodiscard]] bool number(double d);
+  [[nodiscard]] bool value(const Value& value);
+
+ private:
+  void separate() {
+    if (after_value_) sink_.put(',');
+  }
+  void open(char mark) {
+    separate();
+    sink_.put(mark);
+    after_value_ = false;
+  }
+  void close(char mark) {
+    sink_.put(mark);
+    after_value_ = true;
+  }
+  void scalar(std::string_view text) {
+    separate();
+    sink_.put(text);
+    after_value_ = true;
+  }
+
+  detail::TextSink sink_;
+  // A comma goes before the next key or item.
+  bool after_value_ = false;
+};
 
 // The byte length of `write(value)`, found without building the text.
 support::Result<std::size_t, WriteError> written_size(const Value& value);
