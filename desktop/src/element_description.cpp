@@ -23,27 +23,35 @@ std::optional<bool> boolean(const std::optional<CFValue>& v) {
   return std::nullopt;
 }
 
-void booleanOrNull(TextWriter& w, const std::optional<bool>& b) {
-  if (b) {
-    w.boolean(*b);
-  } else {
-    w.null();
-  }
+// One member of a record; a value that is missing is written as null.
+void member(TextWriter& w, std::string_view key, bool b) {
+  w.key(key);
+  w.boolean(b);
 }
 
-void textOrNull(TextWriter& w, const std::optional<std::string>& text) {
-  if (text) {
-    w.string(*text);
-  } else {
-    w.null();
-  }
+void member(TextWriter& w, std::string_view key, int n) {
+  w.key(key);
+  w.integer(n);
 }
 
-// Name and value hold a text or null.
-void textOrNull(TextWriter& w, const Value& text) {
-  if (text.is_string()) {
-    w.string(text.as_string());
+void member(TextWriter& w, std::string_view key, const std::string& text) {
+  w.key(key);
+  w.string(text);
+}
+
+// Name, value and bounds: a text, null, or an object of finite numbers,
+// none of which can fail to be written.
+void member(TextWriter& w, std::string_view key, const Value& value) {
+  w.key(key);
+  (void)w.value(value);
+}
+
+template <class T>
+void member(TextWriter& w, std::string_view key, const std::optional<T>& value) {
+  if (value) {
+    member(w, key, *value);
   } else {
+    w.key(key);
     w.null();
   }
 }
@@ -128,49 +136,29 @@ std::optional<ElementDescription> describe(const AXReader& reader, const platfor
 void writeRecordMembers(const ElementDescription& d, TextWriter& w) {
   w.key("facts");
   w.begin_object();
-  w.key("role");
-  w.string(d.role);
-  w.key("subrole");
-  textOrNull(w, d.subrole);
-  w.key("parentRole");
-  w.string(d.parentRole);
+  member(w, "role", d.role);
+  member(w, "subrole", d.subrole);
+  member(w, "parentRole", d.parentRole);
   w.key("actions");
   w.begin_array();
   for (const auto& action : d.actions) w.string(action);
   w.end_array();
-  w.key("checkValue");
-  if (d.checkValue) {
-    w.integer(*d.checkValue);
-  } else {
-    w.null();
-  }
-  w.key("disclosing");
-  booleanOrNull(w, d.disclosing);
-  w.key("selected");
-  booleanOrNull(w, d.selected);
+  member(w, "checkValue", d.checkValue);
+  member(w, "disclosing", d.disclosing);
+  member(w, "selected", d.selected);
   w.key("settable");
   w.begin_object();
-  w.key("value");
-  w.boolean(d.settable.value);
-  w.key("focused");
-  w.boolean(d.settable.focused);
-  w.key("selected");
-  w.boolean(d.settable.selected);
-  w.key("disclosing");
-  w.boolean(d.settable.disclosing);
+  member(w, "value", d.settable.value);
+  member(w, "focused", d.settable.focused);
+  member(w, "selected", d.settable.selected);
+  member(w, "disclosing", d.settable.disclosing);
   w.end_object();
   w.end_object();
-  w.key("name");
-  textOrNull(w, d.name);
-  w.key("value");
-  textOrNull(w, d.value);
-  w.key("enabled");
-  booleanOrNull(w, d.enabled);
-  w.key("focused");
-  booleanOrNull(w, d.focused);
-  w.key("bounds");
-  // Bounds hold finite numbers only, which cannot fail to be written.
-  (void)w.value(d.bounds);
+  member(w, "name", d.name);
+  member(w, "value", d.value);
+  member(w, "enabled", d.enabled);
+  member(w, "focused", d.focused);
+  member(w, "bounds", d.bounds);
 }
 
 Object record(const ElementDescription& d) {
