@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "deskpilot/clip.hpp"
-#include "support/json/reader.hpp"
+#include "support/json/value_builder.hpp"
 
 namespace deskpilot {
 
@@ -23,37 +23,72 @@ std::optional<bool> boolean(const std::optional<CFValue>& v) {
   return std::nullopt;
 }
 
-// One member of a record; a value that is missing is written as null.
-void member(TextWriter& w, std::string_view key, bool b) {
+// One member of a record; a value that is missing is written as null. The
+// writer is a TextWriter or a ValueBuilder.
+template <class Writer>
+void member(Writer& w, std::string_view key, bool b) {
   w.key(key);
   w.boolean(b);
 }
 
-void member(TextWriter& w, std::string_view key, int n) {
+template <class Writer>
+void member(Writer& w, std::string_view key, int n) {
   w.key(key);
   w.integer(n);
 }
 
-void member(TextWriter& w, std::string_view key, const std::string& text) {
+template <class Writer>
+void member(Writer& w, std::string_view key, const std::string& text) {
   w.key(key);
   w.string(text);
 }
 
 // Name, value and bounds: a text, null, or an object of finite numbers,
 // none of which can fail to be written.
-void member(TextWriter& w, std::string_view key, const Value& value) {
+template <class Writer>
+void member(Writer& w, std::string_view key, const Value& value) {
   w.key(key);
   (void)w.value(value);
 }
 
-template <class T>
-void member(TextWriter& w, std::string_view key, const std::optional<T>& value) {
+template <class Writer, class T>
+void member(Writer& w, std::string_view key, const std::optional<T>& value) {
   if (value) {
     member(w, key, *value);
   } else {
     w.key(key);
     w.null();
   }
+}
+
+// The record's members, as text or as a Value: they are listed once.
+template <class Writer>
+void putRecordMembers(const ElementDescription& d, Writer& w) {
+  w.key("facts");
+  w.begin_object();
+  member(w, "role", d.role);
+  member(w, "subrole", d.subrole);
+  member(w, "parentRole", d.parentRole);
+  w.key("actions");
+  w.begin_array();
+  for (const auto& action : d.actions) w.string(action);
+  w.end_array();
+  member(w, "checkValue", d.checkValue);
+  member(w, "disclosing", d.disclosing);
+  member(w, "selected", d.selected);
+  w.key("settable");
+  w.begin_object();
+  member(w, "value", d.settable.value);
+  member(w, "focused", d.settable.focused);
+  member(w, "selected", d.settable.selected);
+  member(w, "disclosing", d.settable.disclosing);
+  w.end_object();
+  w.end_object();
+  member(w, "name", d.name);
+  member(w, "value", d.value);
+  member(w, "enabled", d.enabled);
+  member(w, "focused", d.focused);
+  member(w, "bounds", d.bounds);
 }
 
 }  // namespace
@@ -133,43 +168,14 @@ std::optional<ElementDescription> describe(const AXReader& reader, const platfor
   return d;
 }
 
-void writeRecordMembers(const ElementDescription& d, TextWriter& w) {
-  w.key("facts");
-  w.begin_object();
-  member(w, "role", d.role);
-  member(w, "subrole", d.subrole);
-  member(w, "parentRole", d.parentRole);
-  w.key("actions");
-  w.begin_array();
-  for (const auto& action : d.actions) w.string(action);
-  w.end_array();
-  member(w, "checkValue", d.checkValue);
-  member(w, "disclosing", d.disclosing);
-  member(w, "selected", d.selected);
-  w.key("settable");
-  w.begin_object();
-  member(w, "value", d.settable.value);
-  member(w, "focused", d.settable.focused);
-  member(w, "selected", d.settable.selected);
-  member(w, "disclosing", d.settable.disclosing);
-  w.end_object();
-  w.end_object();
-  member(w, "name", d.name);
-  member(w, "value", d.value);
-  member(w, "enabled", d.enabled);
-  member(w, "focused", d.focused);
-  member(w, "bounds", d.bounds);
-}
+void writeRecordMembers(const ElementDescription& d, TextWriter& w) { putRecordMembers(d, w); }
 
 Object record(const ElementDescription& d) {
-  std::string text;
-  {
-    TextWriter w(text);
-    w.begin_object();
-    writeRecordMembers(d, w);
-    w.end_object();
-  }
-  return std::move(support::json::parse(text)->as_object());
+  support::json::ValueBuilder b;
+  b.begin_object();
+  putRecordMembers(d, b);
+  b.end_object();
+  return std::move(b.take().as_object());
 }
 
 }  // namespace deskpilot

@@ -50,8 +50,7 @@ struct ElementDescription {
 void writeRecordMembers(const ElementDescription& description, support::json::TextWriter& writer);
 
 // The record as an object of those members, for a caller that adds to it or
-// looks into it. It is read back from the written text, so that the record
-// has one definition.
+// looks into it.
 support::json::Object record(const ElementDescription& description);
 
 // One element as the agent sees it; nothing without an "AXRole" text. Texts

@@ -295,8 +295,6 @@ void TextWriter::string(std::string_view text) {
   after_value_ = true;
 }
 
-bool TextWriter::number(double d) { return value(d); }
-
 bool TextWriter::value(const Value& value) {
   separate();
   after_value_ = true;

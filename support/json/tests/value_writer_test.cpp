@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/json/reader.hpp"
+#include "support/json/value_builder.hpp"
 #include "support/json/writer.hpp"
 
 namespace support::json {
@@ -90,59 +91,74 @@ TEST(Writer, MallocedTextIsTheWrittenTextEndingInNul) {
   EXPECT_FALSE(write_malloced(Array{1, std::numeric_limits<double>::quiet_NaN()}).has_value());
 }
 
-// Written piece by piece, a document is the text `write` gives for the same
-// value: commas between members and items at every level, keys and texts
-// escaped, numbers in the same form, a Value written whole where it stands.
+// A document given piece by piece: commas between members and items at
+// every level, a key and a text to escape, numbers of each kind, a Value
+// given whole.
+const Value& piecesDocument() {
+  static const Value document = Object{{"q\"k", "line\nend"},
+                                       {"list", Array{Value(), true, false, -3, 2.5, Object{}, Array{}}},
+                                       {"inner", Object{{"a", 0}, {"b", Array{"x", Object{{"c", 1e21}}}}}},
+                                       {"whole", Object{{"z", Array{1, "two"}}}}};
+  return document;
+}
+
+template <class Writer>
+void givePieces(Writer& w) {
+  w.begin_object();
+  w.key("q\"k");
+  w.string("line\nend");
+  w.key("list");
+  w.begin_array();
+  w.null();
+  w.boolean(true);
+  w.boolean(false);
+  w.integer(-3);
+  EXPECT_TRUE(w.value(2.5));
+  w.begin_object();
+  w.end_object();
+  w.begin_array();
+  w.end_array();
+  w.end_array();
+  w.key("inner");
+  w.begin_object();
+  w.key("a");
+  w.integer(0);
+  w.key("b");
+  w.begin_array();
+  w.string("x");
+  w.begin_object();
+  w.key("c");
+  EXPECT_TRUE(w.value(1e21));
+  w.end_object();
+  w.end_array();
+  w.end_object();
+  w.key("whole");
+  EXPECT_TRUE(w.value(*piecesDocument().find("whole")));
+  w.end_object();
+}
+
 // The text goes after what the string held, and is there once the writer is
-// gone.
+// gone; it is the text `write` gives for the same value.
 TEST(TextWriter, PiecesGiveTheTextOfTheSameValue) {
-  const Value value = Object{{"q\"k", "line\nend"},
-                             {"list", Array{Value(), true, false, -3, 2.5, Object{}, Array{}}},
-                             {"inner", Object{{"a", 0}, {"b", Array{"x", Object{{"c", 1e21}}}}}},
-                             {"whole", Object{{"z", Array{1, "two"}}}}};
   std::string out = "kept:";
   {
     TextWriter w(out);
-    w.begin_object();
-    w.key("q\"k");
-    w.string("line\nend");
-    w.key("list");
-    w.begin_array();
-    w.null();
-    w.boolean(true);
-    w.boolean(false);
-    w.integer(-3);
-    ASSERT_TRUE(w.number(2.5));
-    w.begin_object();
-    w.end_object();
-    w.begin_array();
-    w.end_array();
-    w.end_array();
-    w.key("inner");
-    w.begin_object();
-    w.key("a");
-    w.integer(0);
-    w.key("b");
-    w.begin_array();
-    w.string("x");
-    w.begin_object();
-    w.key("c");
-    ASSERT_TRUE(w.number(1e21));
-    w.end_object();
-    w.end_array();
-    w.end_object();
-    w.key("whole");
-    ASSERT_TRUE(w.value(*value.find("whole")));
-    w.end_object();
+    givePieces(w);
   }
-  EXPECT_EQ(out, "kept:" + write(value).value());
+  EXPECT_EQ(out, "kept:" + write(piecesDocument()).value());
+}
+
+TEST(ValueBuilder, PiecesGiveTheSameValue) {
+  ValueBuilder b;
+  givePieces(b);
+  EXPECT_EQ(b.take(), piecesDocument());
 }
 
 TEST(TextWriter, NumbersThatAreNotFiniteFail) {
   std::string out;
   TextWriter w(out);
   w.begin_array();
-  EXPECT_FALSE(w.number(std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(w.value(std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(w.value(Array{std::numeric_limits<double>::quiet_NaN()}));
 }
 

@@ -57,9 +57,8 @@ class TextWriter {
   }
   void integer(std::int64_t i);
   void string(std::string_view text);
-  // Like `write`, these fail on a number that is not finite, and the text
+  // Like `write`, this fails on a number that is not finite, and the text
   // then stops short.
-  [[nodiscard]] bool number(double d);
   [[nodiscard]] bool value(const Value& value);
 
  private:
