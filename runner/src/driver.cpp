@@ -20,8 +20,6 @@ using support::text::escape_control_characters;
 
 constexpr int kStatusFailure = 1;
 
-void write(support::posix::TextOutput& output, std::string_view text) { output.write(text); }
-
 std::string exit_code_line(std::int32_t code) {
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(code));
@@ -33,32 +31,32 @@ std::string exit_code_line(std::int32_t code) {
 int run_main(std::span<const std::string> args, Console console, const RunServices& services) {
   auto parsed = parse_cli(args);
   if (auto* help = std::get_if<CliHelp>(&parsed)) {
-    write(console.out, help->text);
+    console.out.write(help->text);
     return 0;
   }
   if (auto* usage = std::get_if<CliUsageError>(&parsed)) {
-    write(console.err, usage->text);
+    console.err.write(usage->text);
     return 2;
   }
   const Cli& cli = std::get<Cli>(parsed);
 
   const auto source = choose_request_source(cli);
   if (!source) {
-    write(console.err, "Error: No config provided. Use a positional path, --config, or --config-base64\n");
+    console.err.write("Error: No config provided. Use a positional path, --config, or --config-base64\n");
     return kStatusFailure;
   }
 
   kost_common::Logger logger(!cli.debug, console.out);
   if (cli.log_file) {
     if (auto opened = logger.enable_file_sink(*cli.log_file); !opened) {
-      write(console.err, "Warning: could not open log file '" + *cli.log_file +
-                             "': " + support::text::os_error_text(opened.error().value()) + "\n");
+      console.err.write("Warning: could not open log file '" + *cli.log_file +
+                        "': " + support::text::os_error_text(opened.error().value()) + "\n");
     }
   }
 
   auto loaded = services.load_one_shot_request(source->text, logger, source->is_base64);
   if (!loaded) {
-    write(console.err, "Request error\n" + logger.captured());
+    console.err.write("Request error\n" + logger.captured());
     return kStatusFailure;
   }
   kost_common::models::ExecutionRequest request = std::move(*loaded);
@@ -88,7 +86,7 @@ int run_seatbelt(kost_common::models::ExecutionRequest request, kost_common::Log
   signals.reset();
   if (signal != 0) return 128 + signal;
   if (!result) {
-    write(console.err, "error: " + result.error().message + "\n" + logger.captured());
+    console.err.write("error: " + result.error().message + "\n" + logger.captured());
     return kStatusFailure;
   }
   const kost_common::models::ScriptResponse& response = *result;
@@ -102,8 +100,8 @@ int run_seatbelt(kost_common::models::ExecutionRequest request, kost_common::Log
   logger.write_str(exit_code_line(response.exit_code));
   if (!response.error.empty()) logger.write_str("Error: " + response.error + "\n");
 
-  write(console.out, response.stdout_text);
-  write(console.err, response.stderr_text);
+  console.out.write(response.stdout_text);
+  console.err.write(response.stderr_text);
   kost_common::script_runner::emit_backend_error_envelope(response, console.err);
   return response.exit_code;
 }
