@@ -15,8 +15,24 @@ include_guard(GLOBAL)
 
 find_package(ICU 72 REQUIRED COMPONENTS uc)
 
+# Debian's static ICU is built against libstdc++: a program built against
+# libc++ (the LIBCXX option, or -stdlib=libc++ among the flags) cannot link
+# it, and takes ICU's shared library, which brings its own C++ runtime.
+include(CheckCXXSourceCompiles)
+if(LIBCXX)
+  set(CMAKE_REQUIRED_FLAGS -stdlib=libc++)
+endif()
+check_cxx_source_compiles([[
+  #include <version>
+  #ifndef _LIBCPP_VERSION
+  #error libstdc++
+  #endif
+  int main() {}
+]] PROJECT_USES_LIBCXX)
+unset(CMAKE_REQUIRED_FLAGS)
+
 set(PROJECT_STATIC_LINKING_AVAILABLE OFF)
-if(NOT APPLE AND NOT SANITIZE)
+if(NOT APPLE AND NOT SANITIZE AND NOT PROJECT_USES_LIBCXX)
   get_filename_component(_icu_dir "${ICU_UC_LIBRARY}" DIRECTORY)
   find_library(PROJECT_ICU_UC_STATIC NAMES libicuuc.a HINTS ${_icu_dir} NO_DEFAULT_PATH)
   find_library(PROJECT_ICU_DATA_STATIC NAMES libicudata.a HINTS ${_icu_dir} NO_DEFAULT_PATH)
@@ -49,7 +65,6 @@ endif()
 # as every program of this build tree has. Elsewhere ICU and the C++ runtime
 # alone go in statically.
 if(PROJECT_STATIC_LINKING_AVAILABLE)
-  include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
   set(CMAKE_REQUIRED_LIBRARIES ${CMAKE_DL_LIBS})
   check_cxx_source_compiles([[

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# build.sh DIR [--target T] [cmake options...]: configure once, then build in parallel.
+# build.sh DIR [--target T]... [cmake options...]: configure once, then build
+# in parallel (everything, or the targets named).
 set -euo pipefail
 dir=$1; shift
-target=()
-if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
+targets=()
+while [ "${1:-}" = "--target" ]; do targets+=("$2"); shift 2; done
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O2 "$@"
 fi
-cmake --build "$dir" --parallel "$(nproc)" "${target[@]}"
+cmake --build "$dir" --parallel "$(nproc)" ${targets[@]+--target "${targets[@]}"}
