@@ -80,5 +80,54 @@ TEST(WindowEntryPoints, TilingStartedOnTheMainThreadDoesNotWaitForItself) {
   EXPECT_EQ(desktop.sim.windowOrder().front(), 11u);
 }
 
+// The bounds the app reports count once the window server shows them. A
+// window that the server showed and that leaves the screen before that
+// (closed, minimized, moved to another Space) was never seen at its new
+// bounds, so the outcome is unknown; a window the server never showed on
+// screen has nothing to compare and is not waited for.
+TEST(WindowEntryPoints, AWindowThatLeavesTheScreenBeforeItsBoundsAreConfirmed) {
+  const std::string leftTheScreen =
+      R"({"outcome":"failed","code":"action_result_unknown","message":"The window left the screen before its new )"
+      R"(bounds could be confirmed"})";
+  const std::string moved = R"({"outcome":"ok","bounds":{"x":300,"y":200,"width":400,"height":300}})";
+  struct Case {
+    const char* what;
+    // Looks at the window list after the writes before the window leaves;
+    // below 0, it is off screen from the start.
+    int looksBefore;
+    bool closed;  // gone from the list; otherwise listed off screen
+    const std::string& answer;
+  };
+  const Case cases[] = {
+      {"closed as its bounds are written", 0, true, leftTheScreen},
+      {"closed while the server still shows the old bounds", 3, true, leftTheScreen},
+      {"minimized while the server still shows the old bounds", 3, false, leftTheScreen},
+      {"never on screen", -1, false, moved},
+  };
+  for (const auto& c : cases) {
+    WindowDesktop desktop;
+    platform::sim::Desktop& sim = desktop.sim;
+    auto leave = [&] {
+      sim.removeWindow(11);
+      if (!c.closed) sim.addWindow({.number = 11, .pid = 10, .bounds = {{100, 100}, {400, 300}}, .onScreen = false});
+    };
+    if (c.looksBefore < 0) leave();
+    bool written = false;
+    int looks = 0;
+    sim.setCallHook([&](const platform::sim::CallRecord& call) {
+      if (call.function == "AXUIElementSetAttributeValue") {
+        written = true;
+      } else if (written && call.function == "CGWindowListCopyWindowInfo" && looks++ == c.looksBefore) {
+        leave();
+      }
+    });
+    EXPECT_EQ(take(dp_window_action(R"({"observationId":"o","windowId":"w11","action":"move_window","x":300,"y":200})",
+                                    11)),
+              c.answer)
+        << c.what;
+    sim.setCallHook(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace deskpilot::testing
