@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "window_desktop.hpp"
 
@@ -126,6 +127,48 @@ TEST(WindowEntryPoints, AWindowThatLeavesTheScreenBeforeItsBoundsAreConfirmed) {
               c.answer)
         << c.what;
     sim.setCallHook(nullptr);
+  }
+}
+
+// The application quit and another program took over its pid: that process
+// started at another time than the one observed, so activation treats the
+// window's application as ended and does nothing to the newcomer. This
+// holds also for a window observed only through the window server.
+TEST(WindowEntryPoints, ActivationLeavesAProgramThatTookOverThePidAlone) {
+  for (bool readThroughAccessibility : {true, false}) {
+    SCOPED_TRACE(readThroughAccessibility ? "read through accessibility" : "listed by the window server alone");
+    WindowDesktop desktop;
+    platform::sim::Desktop& sim = desktop.sim;
+    if (!readThroughAccessibility) {
+      sim.removeAttribute(sim.applicationElement(10), "AXWindows");
+      take(dp_observe(R"({"observationId":"o","scope":{"kind":"desktop"},"maxDepth":1,"maxElements":10,)"
+                      R"("maxStringCodeUnits":80,"treeBytes":20000})",
+                      1));
+    }
+    sim.terminateApplication(10);
+    sim.addApplication({.pid = 10, .localizedName = "Newcomer", .hidden = true, .startTime = {{1700000500, 0}}});
+    sim.addWindow({.number = 12, .pid = 10, .bounds = {{100, 100}, {400, 300}}, .title = "Doc"});
+    desktop.window(10, 12, {{100, 100}, {400, 300}}, "Doc");
+    sim.setAttribute(sim.applicationElement(10), "AXFrontmost", false, true);
+    sim.clearCalls();
+    sim.clearWrites();
+    EXPECT_EQ(take(dp_activate(R"({"observationId":"o","windowId":"w11"})", 12)),
+              R"({"outcome":"failed","code":"activation_failed",)"
+              R"("message":"The window is not in front after activation"})");
+    std::vector<std::string> asked;
+    for (const auto& call : sim.calls()) {
+      if (call.function == "NSRunningApplication.unhide" ||
+          call.function == "NSRunningApplication.activateWithOptions:") {
+        asked.push_back(call.function);
+      }
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_TRUE(sim.writes().empty());
+    EXPECT_TRUE(sim.performedActions().empty());
+    EXPECT_EQ(sim.windowOrder().front(), 21u);
+    auto newcomer = sim.runningApplication(10);
+    ASSERT_TRUE(newcomer);
+    EXPECT_TRUE(newcomer->hidden);
   }
 }
 
