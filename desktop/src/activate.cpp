@@ -9,6 +9,7 @@
 #include "deskpilot/envelope.hpp"
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observed_window.hpp"
+#include "deskpilot/process_start_time.hpp"
 #include "deskpilot/window_list.hpp"
 
 namespace deskpilot {
@@ -24,12 +25,15 @@ constexpr float kActivationTimeout = 1.0f;
 // The state of one activation.
 class Activation {
  public:
-  Activation(const Desk& desk, std::uint64_t requestId, pid_t pid, std::string target)
+  // `ended`: the observed process no longer runs under the pid, so nothing
+  // is asked of the application, which may now be another program.
+  Activation(const Desk& desk, std::uint64_t requestId, pid_t pid, bool ended, std::string target)
       : desk_(desk),
         ax_(desk.services.accessibility),
         reader_(desk.services.accessibility, desk.services.processInfo),
         requestId_(requestId),
         pid_(pid),
+        ended_(ended),
         target_(std::move(target)) {}
 
   Value run(std::optional<Element> window) {
@@ -37,7 +41,7 @@ class Activation {
     app_ = ax_.createApplication(pid_);
     (void)ax_.setMessagingTimeout(app_, kActivationTimeout);
     if (window_) (void)ax_.setMessagingTimeout(*window_, kActivationTimeout);
-    running_ = desk_.services.workspace.runningApplication(pid_).has_value();
+    running_ = !ended_ && desk_.services.workspace.runningApplication(pid_).has_value();
     systemWide_ = ax_.createSystemWide();
     (void)ax_.setMessagingTimeout(systemWide_, kActivationTimeout);
 
@@ -76,7 +80,7 @@ class Activation {
     if (cancelled()) return false;
     if (window_) (void)ax_.setAttributeValue(*window_, "AXMain", CFValue(true));
     if (cancelled()) return false;
-    (void)ax_.setAttributeValue(app_, "AXFrontmost", CFValue(true));
+    if (!ended_) (void)ax_.setAttributeValue(app_, "AXFrontmost", CFValue(true));
     if (cancelled()) return false;
     if (running_) (void)workspace.activateWithOptions(pid_, 0);
     return true;
@@ -105,6 +109,7 @@ class Activation {
   AXReader reader_;
   std::uint64_t requestId_;
   pid_t pid_;
+  bool ended_;
   std::string target_;  // the alias-resolved public id of the window
   std::optional<Element> window_;
   Element app_;
@@ -133,14 +138,22 @@ Value activate(const Desk& desk, const ActivateRequest& request, std::uint64_t r
   auto owner = findObservedWindow(registry, observation->pids, request.windowId);
   if (owner == observation->pids.end()) return failed(kWindowNotInObservation);
   pid_t pid = owner->second;
+  // A pid that another process took over after the observation: the
+  // observed application has ended, whatever now runs under its pid.
+  auto start = observation->processStarts.find(pid);
+  bool ended = start != observation->processStarts.end() &&
+               !isSameProcess(desk.services.processInfo, pid, start->second);
 
+  // The window of an ended process went with it.
   std::optional<Element> window;
-  if (auto it = observation->windows.find(owner->first); it != observation->windows.end()) {
-    window = it->second;
-  } else {
-    window = registry.windowRef(request.windowId, pid);
+  if (!ended) {
+    if (auto it = observation->windows.find(owner->first); it != observation->windows.end()) {
+      window = it->second;
+    } else {
+      window = registry.windowRef(request.windowId, pid);
+    }
   }
-  Activation activation(desk, requestId, pid, registry.publicWindowId(request.windowId));
+  Activation activation(desk, requestId, pid, ended, registry.publicWindowId(request.windowId));
   return activation.run(std::move(window));
 }
 

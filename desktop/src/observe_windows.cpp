@@ -311,6 +311,11 @@ void Run::appendWindow(std::string id, pid_t pid, const std::optional<Rect>& bou
   if (!onScreen) record.insert_or_assign("offScreen", true);
   windows_.emplace_back(std::move(record));
   observation_.pids[id] = pid;
+  // Every owner's start time, so that a later call can tell its process
+  // from one that took over the pid.
+  if (!observation_.processStarts.contains(pid)) {
+    if (auto start = ProcessStartTime::read(desk_.services.processInfo, pid)) observation_.processStarts[pid] = *start;
+  }
   if (!element) return;
 
   if (!onScreen && !minimized && app && !hidden && app->bundleIdentifier == kSafari) offSpaceSafari_.insert(id);
@@ -321,9 +326,6 @@ void Run::appendWindow(std::string id, pid_t pid, const std::optional<Rect>& bou
     Element appElement = ax.createApplication(pid);
     (void)ax.setMessagingTimeout(appElement, 0.25f);
     (void)ax.copyAttributeValue(appElement, "AXRole");
-  }
-  if (!observation_.processStarts.contains(pid)) {
-    if (auto start = ProcessStartTime::read(desk_.services.processInfo, pid)) observation_.processStarts[pid] = *start;
   }
   observation_.windows[id] = *element;
   if (read) queue_.push_back(WalkEntry{*element, std::nullopt, 0, id, "AXWindow"});

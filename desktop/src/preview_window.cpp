@@ -31,8 +31,7 @@ std::optional<ValidatedPreviewWindow> validatedPreviewWindow(const Desk& desk, c
   auto application = s.workspace.runningApplication(window.pid);
   if (!application || application->terminated) return std::nullopt;
   // A reused pid has another start time.
-  auto started = ProcessStartTime::read(s.processInfo, window.pid);
-  if (!started || *started != window.processStart) return std::nullopt;
+  if (!isSameProcess(s.processInfo, window.pid, window.processStart)) return std::nullopt;
   auto entry = windowInfo(desk, window.windowId, false);
   if (!entry || entry->id != window.captureWindowId || entry->pid != window.pid) return std::nullopt;
   if (window.pid == ownPid()) return std::nullopt;

@@ -10,4 +10,9 @@ std::optional<ProcessStartTime> ProcessStartTime::read(platform::ProcessInfo& pr
   return ProcessStartTime{info.pbi_start_tvsec, info.pbi_start_tvusec};
 }
 
+bool isSameProcess(platform::ProcessInfo& processes, pid_t pid, const ProcessStartTime& recorded) {
+  auto started = ProcessStartTime::read(processes, pid);
+  return started && *started == recorded;
+}
+
 }  // namespace deskpilot

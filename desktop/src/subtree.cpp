@@ -8,6 +8,7 @@
 #include "deskpilot/element_description.hpp"
 #include "deskpilot/envelope.hpp"
 #include "deskpilot/observation_lookup.hpp"
+#include "deskpilot/walk_rules.hpp"
 
 namespace deskpilot {
 
@@ -63,10 +64,15 @@ Value subtree(const Desk& desk, const SubtreeRequest& request, std::uint64_t req
   Array elements;
   bool limited = false;
   std::vector<Queued> queue{{root, 0, ""}};
+  // A tree can lead back to an element met before (an element among its own
+  // children); each is walked once, so the walk ends with the elements that
+  // exist whatever the limits allow.
+  VisitedElements visited;
   // The queue grows at its end while it is walked.
   for (std::size_t next = 0; next < queue.size(); ++next) {
     if (desk.registry.isCancelled(requestId)) return cancelledResult();
     const Element element = queue[next].element;
+    if (!visited.insert(element)) continue;
     const std::int64_t depth = queue[next].depth;
     std::string role;
     if (depth == 0) {

@@ -115,6 +115,10 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   const CFValue position(platform::Point{target.x, target.y});
   const CFValue size(platform::Size{target.width, target.height});
 
+  // Whether the window server shows the window before the writes: such a
+  // window has to be seen at its new bounds before the action counts.
+  bool shown = windowInfo(desk, request.windowId, true).has_value();
+
   // The size first, so that a window moved near a screen edge is not pushed
   // back by its old size.
   for (auto [attribute, value, written] :
@@ -129,14 +133,20 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   auto result = reader.readFrame(window, std::nullopt);
   if (!result) return failed(kCodeActionResultUnknown, kCannotReadResultingBounds);
 
-  // The application's report counts once the window server shows it; a
-  // window the server does not show on screen has nothing to compare. The
-  // deadline is on the uptime clock, which a change of the wall clock cannot
-  // stretch.
+  // The application's report counts once the window server shows it. A
+  // window the server has shown and then no longer lists (closed,
+  // minimized, on another Space) was never seen at these bounds; one it
+  // never showed on screen has nothing to compare. The deadline is on the
+  // uptime clock, which a change of the wall clock cannot stretch.
   double deadline = clock.systemUptime() + kBoundsConfirmSeconds;
-  for (auto shown = windowInfo(desk, request.windowId, true); shown;
-       shown = windowInfo(desk, request.windowId, true)) {
-    if (near(shown->bounds, *result)) break;
+  for (;;) {
+    auto entry = windowInfo(desk, request.windowId, true);
+    if (!entry) {
+      if (shown) return failed(kCodeActionResultUnknown, kWindowLeftScreen);
+      break;
+    }
+    shown = true;
+    if (near(entry->bounds, *result)) break;
     if (registry.isCancelled(requestId)) return cancelledResult();
     if (!(clock.systemUptime() < deadline)) return failed(kCodeActionResultUnknown, kServerShowsOldBounds);
     clock.sleepFor(kBoundsConfirmPollSeconds);

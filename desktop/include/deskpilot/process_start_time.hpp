@@ -21,4 +21,8 @@ struct ProcessStartTime {
   friend bool operator==(const ProcessStartTime&, const ProcessStartTime&) = default;
 };
 
+// Whether the process running under the pid is the one that started at
+// `recorded`; false when none runs or its start time cannot be read.
+bool isSameProcess(platform::ProcessInfo& processes, pid_t pid, const ProcessStartTime& recorded);
+
 }  // namespace deskpilot

@@ -21,6 +21,8 @@ inline constexpr std::string_view kCannotEncodeWindowBounds = "Cannot encode win
 inline constexpr std::string_view kCannotReadResultingBounds = "Cannot read resulting window bounds";
 inline constexpr std::string_view kServerShowsOldBounds =
     "The app accepted the new window bounds but the window server still shows the old ones";
+inline constexpr std::string_view kWindowLeftScreen =
+    "The window left the screen before its new bounds could be confirmed";
 
 // Seconds the window server gets to show the new bounds, and between looks.
 inline constexpr double kBoundsConfirmSeconds = 1.0;

@@ -25,8 +25,8 @@ struct WindowDesktop {
     sim.setAccessibilityTrusted(true);
     sim.useVirtualClock(1000.0);
     sim.addScreen({{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}});
-    sim.addApplication({.pid = 20, .localizedName = "Other", .active = true});
-    sim.addApplication({.pid = 10, .localizedName = "Editor"});
+    sim.addApplication({.pid = 20, .localizedName = "Other", .active = true, .startTime = {{1700000000, 20}}});
+    sim.addApplication({.pid = 10, .localizedName = "Editor", .startTime = {{1700000000, 10}}});
     sim.addWindow({.number = 21, .pid = 20, .bounds = {{0, 0}, {1440, 900}}, .title = "Big"});
     sim.addWindow({.number = 11, .pid = 10, .bounds = {{100, 100}, {400, 300}}, .title = "Doc"});
     doc = window(10, 11, {{100, 100}, {400, 300}}, "Doc");
