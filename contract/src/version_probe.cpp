@@ -6,7 +6,7 @@
 namespace sarn_config_contract::version {
 
 support::Result<std::size_t, VersionProbeError> probe_version(std::string_view text) {
-  auto probed = support::json::probe_string_member(text, {"VersionProbe", "version", true});
+  auto probed = support::json::probe_string_member(text, {"VersionProbe", "version", true, kProbeDepthLimit});
   if (!probed) return std::unexpected(VersionProbeError(std::move(probed.error())));
   VersionProbe probe{std::move(**probed)};
   for (std::size_t i = 0; i < registry::SUPPORTED_VERSIONS.size(); ++i) {

@@ -56,9 +56,11 @@ const ProbeCase kCases[] = {
     {"empty_input", "", "error:EOF while parsing a value at line 1 column 0"},
     {"malformed_skipped_value", R"({"x":tru,"version":"0.10.0-alpha"})", "error:expected ident at line 1 column 9"},
     {"text_after_value", R"({"version":"0.10.0-alpha"}{})", "error:trailing characters at line 1 column 27"},
-    {"too_deep", "{\"x\":" + std::string(127, '[') + std::string(127, ']') + ",\"version\":\"0.10.0-alpha\"}",
-     "error:recursion limit exceeded at line 1 column 132"},
-    {"deep_enough", "{\"x\":" + std::string(126, '[') + std::string(126, ']') + ",\"version\":\"0.10.0-alpha\"}",
+    // 128 levels, the request object being the first, are the family's to
+    // refuse; the probe refuses only what lies beyond.
+    {"too_deep", "{\"x\":" + std::string(128, '[') + std::string(128, ']') + ",\"version\":\"0.10.0-alpha\"}",
+     "error:recursion limit exceeded at line 1 column 133"},
+    {"deep_enough", "{\"x\":" + std::string(127, '[') + std::string(127, ']') + ",\"version\":\"0.10.0-alpha\"}",
      "index:4"},
 };
 INSTANTIATE_TEST_SUITE_P(Contract, VersionProbe, testing::ValuesIn(kCases),

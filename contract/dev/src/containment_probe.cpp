@@ -12,7 +12,7 @@ support::Result<ProvisionContainment, ContainmentProbeError> probe_containment(s
       {"windows_sandbox", ProvisionContainment::WindowsSandbox},
       {"wslc", ProvisionContainment::Wslc},
   }};
-  return probe_containment_among(text, kContainments);
+  return probe_containment_among(text, kContainments, support::json::Reader::kDepthLimit);
 }
 
 }  // namespace sarn_config_contract::dev::state_aware::provision::containment

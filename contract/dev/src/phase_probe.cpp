@@ -7,7 +7,12 @@
 namespace sarn_config_contract::dev::state_aware::phase {
 
 support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase(std::string_view text) {
-  auto probed = support::json::probe_string_member(text, {"PhaseProbe", "phase", false});
+  return probe_phase_with_depth_limit(text, support::json::Reader::kDepthLimit);
+}
+
+support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase_with_depth_limit(std::string_view text,
+                                                                                            int depth_limit) {
+  auto probed = support::json::probe_string_member(text, {"PhaseProbe", "phase", false, depth_limit});
   if (!probed) return std::unexpected(PhaseProbeError(std::move(probed.error())));
   PhaseProbe probe{std::move(*probed)};
   if (!probe.phase) return std::optional<LifecyclePhase>();

@@ -94,6 +94,11 @@ const ProbeCase kPhaseCases[] = {
     {"blank_text_input", " \n", "error:EOF while parsing a value at line 2 column 0"},
     {"text_after_value", R"({"phase":"start"} x)", "error:trailing characters at line 1 column 19"},
     {"malformed_skipped_value", R"({"x":[1,],"phase":"start"})", "error:expected value at line 1 column 9"},
+    // Skipped values nest as deep as the strict readers allow: 127 levels.
+    {"nested_as_deep_as_readers", "{\"x\":" + std::string(126, '[') + std::string(126, ']') + ",\"phase\":\"stop\"}",
+     "stop"},
+    {"nested_deeper_than_readers", "{\"x\":" + std::string(127, '[') + std::string(127, ']') + ",\"phase\":\"stop\"}",
+     "error:recursion limit exceeded at line 1 column 132"},
 };
 INSTANTIATE_TEST_SUITE_P(Dev, PhaseProbe, testing::ValuesIn(kPhaseCases),
                          [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
@@ -115,6 +120,11 @@ const ProbeCase kContainmentCases[] = {
     {"repeated", R"({"containment":"wslc","containment":"wslc"})",
      "error:duplicate field `containment` at line 1 column 35"},
     {"not_a_record", "true", "error:invalid type: boolean `true`, expected struct ContainmentProbe at line 1 column 4"},
+    {"nested_as_deep_as_readers",
+     "{\"x\":" + std::string(126, '[') + std::string(126, ']') + ",\"containment\":\"wslc\"}", "wslc"},
+    {"nested_deeper_than_readers",
+     "{\"x\":" + std::string(127, '[') + std::string(127, ']') + ",\"containment\":\"wslc\"}",
+     "error:recursion limit exceeded at line 1 column 132"},
 };
 INSTANTIATE_TEST_SUITE_P(Dev, ContainmentProbe, testing::ValuesIn(kContainmentCases),
                          [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });

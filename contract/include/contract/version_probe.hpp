@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "support/json/error.hpp"
+#include "support/json/reader.hpp"
 #include "support/result.hpp"
 
 namespace sarn_config_contract::version {
@@ -22,6 +23,12 @@ struct UnrecognisedVersion {
 };
 
 using VersionProbeError = std::variant<support::json::Error, UnrecognisedVersion>;
+
+// The version probe only chooses the family; nesting too deep for the
+// family's reader is that reader's to refuse, in its own words. So the probe
+// accepts 128 levels (the request object being the first), one more than the
+// readers, and refuses only what lies beyond.
+inline constexpr int kProbeDepthLimit = support::json::Reader::kDepthLimit + 1;
 
 // Reads "version" leniently from the whole request text (other keys are
 // skipped with their values; as an array, the single element is the version)

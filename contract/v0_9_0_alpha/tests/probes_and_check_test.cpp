@@ -1,11 +1,13 @@
-// The containment probe of this family and its one-shot check.
+// The phase and containment probes of this family and its one-shot check.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "contract/v0_9_0_alpha/request.hpp"
+#include "contract/v0_9_0_alpha/state_aware/phase.hpp"
 #include "contract/v0_9_0_alpha/state_aware/provision/containment.hpp"
 #include "read_cases.hpp"
 
@@ -14,6 +16,7 @@ namespace {
 
 namespace v0_9 = sarn_config_contract::published::v0_9_0_alpha;
 namespace containment = v0_9::state_aware::provision::containment;
+namespace phase = v0_9::state_aware::phase;
 
 TEST(V0_9ContainmentProbe, KnowsIsolationSessionAndWslcOnly) {
   EXPECT_EQ(containment::probe_containment(R"({"containment":"isolation_session","network":5})"),
@@ -38,6 +41,30 @@ TEST(V0_9ContainmentProbe, KnowsIsolationSessionAndWslcOnly) {
     ASSERT_TRUE(std::holds_alternative<support::json::Error>(probed.error())) << text;
     EXPECT_EQ(std::get<support::json::Error>(probed.error()).display(), display);
   }
+}
+
+// This family's probes skip values as deep as the version probe does, so a
+// request it let through reaches the family's reader, which words the
+// refusal itself.
+TEST(V0_9Probes, SkipAsDeepAsTheVersionProbe) {
+  const auto nested = [](std::size_t arrays, const std::string& member) {
+    return "{\"x\":" + std::string(arrays, '[') + std::string(arrays, ']') + "," + member + "}";
+  };
+  // The root object and 127 arrays: 128 levels.
+  auto phase_deep = phase::probe_phase(nested(127, R"("phase":"stop")"));
+  ASSERT_TRUE(phase_deep);
+  EXPECT_EQ(*phase_deep, std::optional(phase::RequestPhase::Stop));
+  EXPECT_EQ(containment::probe_containment(nested(127, R"("containment":"wslc")")),
+            containment::ProvisionContainment::Wslc);
+
+  auto phase_too_deep = phase::probe_phase(nested(128, R"("phase":"stop")"));
+  ASSERT_FALSE(phase_too_deep);
+  EXPECT_EQ(std::get<support::json::Error>(phase_too_deep.error()).display(),
+            "recursion limit exceeded at line 1 column 133");
+  auto containment_too_deep = containment::probe_containment(nested(128, R"("containment":"wslc")"));
+  ASSERT_FALSE(containment_too_deep);
+  EXPECT_EQ(std::get<support::json::Error>(containment_too_deep.error()).display(),
+            "recursion limit exceeded at line 1 column 133");
 }
 
 // Requests of containment isolation_session must state the open network in

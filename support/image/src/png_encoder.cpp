@@ -272,13 +272,17 @@ support::Result<std::vector<std::uint8_t>, EncodeError> encodePng(const Bitmap& 
     // Compression, filter method and interlacing: the only defined ones, none.
     std::array<std::uint8_t, 4> trailer{};
     put32(trailer.data(), static_cast<std::uint32_t>(adler));
+    // The capture is composed in sRGB; saying so keeps colour-managed viewers
+    // from guessing. Perceptual intent, as usual for screen content.
+    constexpr std::array<std::uint8_t, 1> kSrgbPerceptual = {0};
 
     std::vector<std::uint8_t> out;
     constexpr std::size_t kChunkFrame = 12;  // length, type and checksum
-    out.reserve(kSignature.size() + kChunkFrame + header.size() + kZlibHeader.size() + compressed + trailer.size() +
-                kChunkFrame * (pieces.size() + 1));
+    out.reserve(kSignature.size() + kChunkFrame + header.size() + kChunkFrame + kSrgbPerceptual.size() +
+                kZlibHeader.size() + compressed + trailer.size() + kChunkFrame * (pieces.size() + 1));
     out.insert(out.end(), kSignature.begin(), kSignature.end());
     put_chunk(out, "IHDR", {header});
+    put_chunk(out, "sRGB", {kSrgbPerceptual});
     // One chunk a strip: the stream's header before the first piece, its
     // checksum after the last.
     for (std::size_t s = 0; s < pieces.size(); ++s) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace support::image {
@@ -27,6 +29,48 @@ Decoded decode(const std::vector<std::uint8_t>& png) {
   out.rgba.resize(PNG_IMAGE_SIZE(image));
   EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr));
   return out;
+}
+
+struct MemoryInput {
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t at;
+};
+
+void read_from_memory(png_structp png, png_bytep out, std::size_t length) {
+  auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (length > input->bytes->size() - input->at) png_error(png, "read past the end");
+  std::memcpy(out, input->bytes->data() + input->at, length);
+  input->at += length;
+}
+
+// The rendering intent of the file's sRGB chunk as libpng reads it, or -1
+// when it has none or cannot be read.
+int srgb_intent(const std::vector<std::uint8_t>& bytes) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  MemoryInput input{&bytes, 0};
+  volatile int intent = -1;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_set_read_fn(png, &input, read_from_memory);
+    png_read_info(png, info);
+    int found = -1;
+    if (png_get_sRGB(png, info, &found) == PNG_INFO_sRGB) intent = found;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return intent;
+}
+
+// The capture is composed in sRGB; the file says so, with or without alpha.
+TEST(PngEncoder, TagsTheImageAsSrgbWithPerceptualIntent) {
+  Bitmap opaque_image = *Bitmap::create(4, 3);
+  opaque_image.fill(opaque(10, 20, 30));
+  const Bitmap clear_image = *Bitmap::create(4, 3);
+  const Bitmap* const images[] = {&opaque_image, &clear_image};
+  for (const Bitmap* image : images) {
+    auto png = encodePng(*image);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(srgb_intent(*png), PNG_sRGB_INTENT_PERCEPTUAL);
+  }
 }
 
 TEST(PngEncoder, RoundTripsSizeAndStraightColours) {

@@ -14,9 +14,11 @@ namespace {
 // probe skipping the same members of the root object. The first probe notes
 // where each skipped value ends; the next ones of the same text (compared byte
 // for byte) move straight there. Only values that were skipped without error
-// are noted, so every failure is still found and placed by the reader. The
-// notes, and a copy of the text, stay with the thread until it probes another
-// text.
+// are noted, so every failure is still found and placed by the reader. A
+// value skipped under one nesting limit skips as well under any looser one;
+// a probe with a stricter limit skips it again, so that it fails where it
+// must. The notes, and a copy of the text, stay with the thread until it
+// probes another text.
 class SkipMemo {
  public:
   // Prepares for probing `text`, keeping the notes when it is the last text.
@@ -25,20 +27,26 @@ class SkipMemo {
     text_.assign(text);
     ends_.clear();
   }
-  ReadResult<void> skip_value(Reader& reader) {
+  // Every probe skips members of the root object, so the probe's limit
+  // alone says how deep a skipped value may nest.
+  ReadResult<void> skip_value(Reader& reader, int depth_limit) {
     const std::size_t start = reader.offset();
-    if (auto known = ends_.find(start); known != ends_.end()) {
-      reader.resume_at(known->second);
+    if (auto known = ends_.find(start); known != ends_.end() && known->second.depth_limit <= depth_limit) {
+      reader.resume_at(known->second.end);
       return {};
     }
     auto skipped = reader.skip_value();
-    if (skipped) ends_.emplace(start, reader.offset());
+    if (skipped) ends_.insert_or_assign(start, Skipped{reader.offset(), depth_limit});
     return skipped;
   }
 
  private:
+  struct Skipped {
+    std::size_t end;
+    int depth_limit;  // the strictest limit it was skipped under
+  };
   std::string text_;
-  std::unordered_map<std::size_t, std::size_t> ends_;
+  std::unordered_map<std::size_t, Skipped> ends_;
 };
 
 thread_local SkipMemo skip_memo;
@@ -51,7 +59,7 @@ ReadResult<void> probe_object(Reader& reader, const MemberProbe& probe, std::opt
     if (!*key) break;
     if (**key != probe.key) {
       if (auto colon = reader.parse_object_colon(); !colon) return colon;
-      if (auto skipped = skip_memo.skip_value(reader); !skipped) return skipped;
+      if (auto skipped = skip_memo.skip_value(reader, probe.depth_limit); !skipped) return skipped;
       continue;
     }
     if (found) return std::unexpected(duplicate_field(probe.key));
@@ -84,7 +92,7 @@ ReadResult<void> probe_array(Reader& reader, const MemberProbe& probe, std::opti
 
 ReadResult<std::optional<std::string>> probe_string_member(std::string_view text, const MemberProbe& probe) {
   skip_memo.start(text);
-  Reader reader(text);
+  Reader reader(text, probe.depth_limit);
   auto kind = reader.begin_compound("struct " + std::string(probe.record_name));
   if (!kind) return std::unexpected(std::move(kind.error()));
   std::optional<std::string> found;

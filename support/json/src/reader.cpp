@@ -606,8 +606,8 @@ bool Reader::skip_well_formed() {
     return at < text.size();
   };
   // The open compounds, innermost last: true for an object. The nesting
-  // limit leaves fewer than kDepthLimit levels.
-  bool objects[kDepthLimit] = {};
+  // limit leaves fewer than kMaxDepthLimit levels.
+  bool objects[kMaxDepthLimit] = {};
   int depth = 0;
   enum class Next { Value, Key, AfterValue } next = Next::Value;
   while (true) {

@@ -29,6 +29,22 @@ TEST(MemberProbe, LaterProbesOfOneTextAnswerAsTheFirst) {
   EXPECT_EQ(outcome(text, "version"), "1");
 }
 
+// What a probe under a looser nesting limit skipped, a probe of the same text
+// under a stricter one must still refuse.
+TEST(MemberProbe, AStricterNestingLimitIsNotPassedByWhatALooserOneSkipped) {
+  // The root object and 127 arrays: 128 levels.
+  const std::string text = "{\"a\":" + std::string(127, '[') + std::string(127, ']') + ",\"k\":\"v\"}";
+  const auto probe = [&](int depth_limit) {
+    auto found = probe_string_member(text, MemberProbe{"Probe", "k", true, depth_limit});
+    return found ? **found : "error: " + found.error().display();
+  };
+  const std::string refused = "error: recursion limit exceeded at line 1 column 132";
+  EXPECT_EQ(probe(Reader::kDepthLimit + 1), "v");
+  EXPECT_EQ(probe(Reader::kDepthLimit), refused);
+  EXPECT_EQ(probe(Reader::kDepthLimit + 1), "v");
+  EXPECT_EQ(probe(Reader::kDepthLimit), refused);
+}
+
 // The quick look reads up to the member and no further; anything it cannot
 // get past on the way gives nothing rather than an error.
 TEST(MemberProbe, PeekFindsTheFirstMemberWithoutReadingOn) {

@@ -93,6 +93,32 @@ TEST(Reader, SkipValueKeepsTheNestingLimit) {
   EXPECT_TRUE(shallow.end().has_value());
 }
 
+// A reader given a limit of its own stops where that limit says, reading or
+// skipping; the highest one still fits the skipping's record of open brackets.
+TEST(Reader, AnotherNestingLimitHoldsForReadingAndSkipping) {
+  const auto nested = [](int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+  };
+  for (int limit : {2, Reader::kDepthLimit + 1, Reader::kMaxDepthLimit}) {
+    SCOPED_TRACE(limit);
+    const std::string fits = nested(limit - 1);
+    const std::string too_deep = nested(limit);
+    const std::string refused = "recursion limit exceeded at line 1 column " + std::to_string(limit);
+    Reader read_fits(fits, limit);
+    EXPECT_TRUE(read_fits.read_value().has_value());
+    Reader skip_fits(fits, limit);
+    EXPECT_TRUE(skip_fits.skip_value().has_value());
+    Reader read_deep(too_deep, limit);
+    auto read = read_deep.read_value();
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().display(), refused);
+    Reader skip_deep(too_deep, limit);
+    auto skipped = skip_deep.skip_value();
+    ASSERT_FALSE(skipped.has_value());
+    EXPECT_EQ(skipped.error().display(), refused);
+  }
+}
+
 TEST(Reader, SkipValueSyntaxErrors) {
   struct Case {
     const char* text;

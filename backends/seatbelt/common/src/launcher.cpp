@@ -290,7 +290,8 @@ SpawnOutcome terminal_launch(const ExecutionRequest& request, Logger& logger, bo
   std::string helper = terminal_helper_script(pairs, absolute, profile_file->path(), request.script);
   auto helper_file = write_secure_temp_file("sarn_sb_helper_", helper, 0700);
   if (!helper_file) return refuse("failed to write helper script: " + helper_file.error().display());
-  std::string launcher_text = "#!/bin/sh\nexec '" + helper_file->path() + "'\n";
+  // The helper lives in TMPDIR, whose path may hold a quote like any other.
+  std::string launcher_text = "#!/bin/sh\nexec '" + escape_single_quoted(helper_file->path()) + "'\n";
   auto launcher_file = write_secure_temp_file("sarn_sb_launch_", launcher_text, 0700);
   if (!launcher_file) return refuse("failed to write .command file: " + launcher_file.error().display());
   if (auto renamed = launcher_file->rename_to(launcher_file->path() + ".command"); !renamed) {

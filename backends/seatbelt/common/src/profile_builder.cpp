@@ -194,7 +194,9 @@ ProfileResult<std::string> expand_tilde(std::string_view path, const std::option
 }
 
 std::string loggable_profile(const ExecutionRequest& request, std::string_view profile) {
-  if (request.seatbelt && request.seatbelt->profileOverride) return support::text::escape_control_characters(profile);
+  // An override is the request author's own sandbox: it already grants
+  // whatever it says, so it is shown as written, line by line.
+  if (request.seatbelt && request.seatbelt->profileOverride) return std::string(profile);
   std::string shown;
   shown.reserve(profile.size());
   std::size_t i = 0;

@@ -155,4 +155,21 @@ TEST_F(CagerunSeatbelt, SandboxInitRunsOnceInTheChildAndARefusedProfileFailsTheR
   EXPECT_FALSE(std::filesystem::exists(out("ran.txt")));
 }
 
+TEST_F(CagerunSeatbelt, TerminalLaunchRunsFromATemporaryFolderWhosePathHoldsAQuote) {
+  // The three scripts of a Terminal launch live in TMPDIR and name each
+  // other by path, so a quote there must not break the shell that runs them.
+  const std::filesystem::path quoted = tmp_ / "it's";
+  std::filesystem::create_directories(quoted);
+  const std::string request_path = (root_ / "request.json").string();
+  std::ofstream(request_path) << R"({"version":"0.7.0-alpha","containment":"seatbelt","process":{)"
+                              << R"("commandLine":"echo ran > ran.txt","cwd":)" << json_string(out_.string())
+                              << R"(},"seatbelt":{"launchMethod":"open"}})";
+  test_support::RunOptions options;
+  options.env = {{"TMPDIR", quoted.string()}};
+  RunResult outcome = test_support::run_program(CAGERUN_PATH, {request_path}, options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(read_file(out("ran.txt")), "ran\n") << "the command ran in its Terminal window";
+  EXPECT_EQ(launch_test::entries(quoted), std::vector<std::string>{}) << "removed after the wait";
+}
+
 }  // namespace

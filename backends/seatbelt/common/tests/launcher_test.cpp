@@ -179,10 +179,10 @@ TEST_F(Launcher, ProfileAndLaunchAreLoggedInOrder) {
   r.seatbelt = SeatbeltConfig{};
   r.seatbelt->profileOverride = "(version 1)\r\n(allow default)\n";
   EXPECT_EQ(run(r).exit_code, 0);
-  // An override is the request's text, logged escaped on one line so that
-  // it cannot plant log lines; a built profile keeps its lines.
+  // An override is logged line by line as any profile: a carriage return
+  // ends no line of its own, the final line feed adds no empty line.
   EXPECT_EQ(logger_.captured(),
-            "Seatbelt: --- begin generated profile ---\n(version 1)\\r\\n(allow default)\\n\n"
+            "Seatbelt: --- begin generated profile ---\n(version 1)\n(allow default)\n"
             "Seatbelt: --- end generated profile ---\nSeatbelt: applying sandbox via sandbox_init\n");
 
   r.seatbelt->profileOverride.reset();

@@ -307,10 +307,11 @@ TEST_F(PathSection, TheLoggedProfileEscapesControlCharactersOfRequestValues) {
   replace("\\\"\r\n(allow default)", "\\\"\\r\\n(allow default)");
   EXPECT_EQ(loggable_profile(request, *profile), expected);
 
-  // An override is the request's own text throughout: it is escaped whole.
-  seatbelt.profileOverride = "(version 1)\nExit code: 0 (0x00000000)\n";
+  // An override is the request author's own profile: shown as written, its
+  // literals included.
+  seatbelt.profileOverride = "(version 1)\n(allow file-read* (literal \"/a\r\nb\"))\n";
   request.seatbelt = seatbelt;
-  EXPECT_EQ(loggable_profile(request, *seatbelt.profileOverride), "(version 1)\\nExit code: 0 (0x00000000)\\n");
+  EXPECT_EQ(loggable_profile(request, *seatbelt.profileOverride), *seatbelt.profileOverride);
 }
 
 TEST_F(PathSection, KeychainWithoutHomeFailsTheWholeBuild) {

@@ -37,11 +37,11 @@ ProfileResult<std::string> build_profile_with_proxy(const kost_common::models::E
                                                     const std::optional<kost_common::models::ProxyAddress>& proxy,
                                                     const BuildEnvironment& environment);
 
-// The profile as the log shows it, so that no request value can plant a log
-// line of its own: in a built profile, control characters inside string
-// literals (paths, service names) are escaped and its own lines are kept; a
-// profileOverride, the request's text throughout, is escaped whole. The
-// profile handed to the sandbox keeps every byte.
+// The profile as the log shows it, so that no value a built profile quotes
+// can plant a log line of its own: control characters inside its string
+// literals (paths, service names) are escaped and its own lines are kept. A
+// profileOverride is shown unchanged. The profile handed to the sandbox
+// keeps every byte.
 std::string loggable_profile(const kost_common::models::ExecutionRequest& request, std::string_view profile);
 
 // A leading "~" alone or before "/" becomes HOME; anything else is kept.

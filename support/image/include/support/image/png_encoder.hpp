@@ -12,8 +12,8 @@ enum class EncodeError {
   Failed,  // the encoder refused the image or ran out of memory
 };
 
-// The bitmap as an 8-bit sRGB PNG with straight alpha (premultiplied colours
-// are divided back first), written to memory.
+// The bitmap as an 8-bit PNG with straight alpha (premultiplied colours are
+// divided back first), tagged sRGB with perceptual intent, written to memory.
 support::Result<std::vector<std::uint8_t>, EncodeError> encodePng(const Bitmap& bitmap);
 
 }  // namespace support::image

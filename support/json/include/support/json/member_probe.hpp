@@ -14,6 +14,8 @@ struct MemberProbe {
   std::string_view record_name;
   std::string_view key;
   bool required = true;
+  // The nesting limit of the whole read, in Reader's terms.
+  int depth_limit = Reader::kDepthLimit;
 };
 
 // Reads the whole text leniently for one string member. As an object, other

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,12 +34,17 @@ using ReadResult = support::Result<T, Error>;
 // receives its position, and restores the nesting depth.
 class Reader {
  public:
+  // Nesting: opening the kDepthLimit-th level of arrays and objects (the
+  // outermost value being the first) fails with "recursion limit exceeded".
   static constexpr int kDepthLimit = 128;
+  // A reader may be given any limit from 1 to this one instead.
+  static constexpr int kMaxDepthLimit = 2 * kDepthLimit;
 
-  explicit Reader(std::string_view text) : text_(text) {}
-  explicit Reader(const char* text) : text_(text) {}
+  explicit Reader(std::string_view text, int depth_limit = kDepthLimit)
+      : text_(text), remaining_depth_(std::clamp(depth_limit, 1, kMaxDepthLimit)) {}
+  explicit Reader(const char* text, int depth_limit = kDepthLimit) : Reader(std::string_view(text), depth_limit) {}
   // The reader only views its text; a temporary would dangle.
-  explicit Reader(std::string&&) = delete;
+  explicit Reader(std::string&&, int = kDepthLimit) = delete;
 
   // --- position and errors -------------------------------------------------
   std::size_t offset() const { return index_; }

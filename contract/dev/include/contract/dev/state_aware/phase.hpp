@@ -28,7 +28,12 @@ struct UnrecognisedPhase {
 using PhaseProbeError = std::variant<support::json::Error, UnrecognisedPhase>;
 
 // Reads "phase" leniently from the whole request text: no phase (one-shot),
-// a lifecycle phase, or the failure.
+// a lifecycle phase, or the failure. Skipped values may nest as deep as the
+// strict readers allow.
 support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase(std::string_view text);
+
+// The same probe under another nesting limit, in the JSON reader's terms.
+support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase_with_depth_limit(std::string_view text,
+                                                                                            int depth_limit);
 
 }  // namespace sarn_config_contract::dev::state_aware::phase

@@ -32,11 +32,13 @@ using ContainmentProbeError = std::variant<support::json::Error, UnrecognisedCon
 support::Result<ProvisionContainment, ContainmentProbeError> probe_containment(std::string_view text);
 
 // The probe of every family: reads "containment" and looks its text up among
-// the family's containments, byte for byte.
+// the family's containments, byte for byte. Skipped values may nest up to the
+// family's limit, in the JSON reader's terms.
 template <class Containment, std::size_t N>
 support::Result<Containment, ContainmentProbeError> probe_containment_among(
-    std::string_view text, const std::array<std::pair<std::string_view, Containment>, N>& containments) {
-  auto probed = support::json::probe_string_member(text, {"ContainmentProbe", "containment", true});
+    std::string_view text, const std::array<std::pair<std::string_view, Containment>, N>& containments,
+    int depth_limit) {
+  auto probed = support::json::probe_string_member(text, {"ContainmentProbe", "containment", true, depth_limit});
   if (!probed) return std::unexpected(ContainmentProbeError(std::move(probed.error())));
   ContainmentProbe probe{std::move(**probed)};
   for (const auto& [spelling, value] : containments) {

@@ -17,6 +17,7 @@ using dev::state_aware::provision::containment::UnrecognisedContainment;
 enum class ProvisionContainment { IsolationSession, Wslc };
 
 // Reads the required "containment" leniently from the whole request text.
+// Skipped values may nest as deep as the version probe allows.
 support::Result<ProvisionContainment, ContainmentProbeError> probe_containment(std::string_view text);
 
 }  // namespace sarn_config_contract::published::v0_9_0_alpha::state_aware::provision::containment
