@@ -1,6 +1,5 @@
+#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/sim/desktop.hpp"
@@ -58,28 +57,34 @@ void Desktop::asyncMain(std::function<void()> task) {
   if (listener) listener();
 }
 
-void Desktop::syncMain(std::function<void()> task) {
-  if (platform::isMainThread()) {
-    // libdispatch traps here too: the main queue would wait for itself.
-    std::fputs("dispatch_sync called on the main queue from the main thread\n", stderr);
-    std::abort();
-  }
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
+bool Desktop::syncMain(double timeoutSeconds, std::function<void()> task) {
+  // The task would wait behind the caller itself.
+  if (platform::isMainThread()) return false;
+  // Whichever comes first decides: the main thread taking the task up, or the
+  // caller giving up on it.
+  enum : int { kQueued, kRunning, kAbandoned };
+  struct Handoff {
+    std::atomic<int> state{kQueued};
+    std::function<void()> task;
+    std::unique_ptr<Semaphore> ran;
   };
-  auto done = std::make_shared<Done>();
-  asyncMain([task = std::move(task), done] {
-    task();
-    {
-      std::scoped_lock lock(done->mutex);
-      done->done = true;
-    }
-    done->cv.notify_all();
+  auto handoff = std::make_shared<Handoff>();
+  handoff->task = std::move(task);
+  handoff->ran = createSemaphore(0);
+  asyncMain([handoff] {
+    int queued = kQueued;
+    if (!handoff->state.compare_exchange_strong(queued, kRunning)) return;
+    handoff->task();
+    handoff->ran->signal();
   });
-  std::unique_lock lock(done->mutex);
-  done->cv.wait(lock, [&] { return done->done; });
+  if (handoff->ran->wait(timeoutSeconds)) return true;
+  int queued = kQueued;
+  if (handoff->state.compare_exchange_strong(queued, kAbandoned)) return false;
+  // The main thread took the task up just as the time ran out; it is under
+  // way, so its end is near.
+  while (!handoff->ran->wait(timeoutSeconds)) {
+  }
+  return true;
 }
 
 std::size_t Desktop::pumpMainQueue() {

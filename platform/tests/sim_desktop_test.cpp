@@ -177,5 +177,25 @@ TEST_F(SimDesktopTest, TimedWaitUnderVirtualClockAdvancesIt) {
   EXPECT_DOUBLE_EQ(desktop.systemUptime(), 105.0);
 }
 
+// A main thread that no longer serves its queue (a host that exits) must not
+// hold a worker that hands it a task: the worker gives up after its time-out,
+// and the task, which may refer to the worker's locals, never runs.
+TEST_F(SimDesktopTest, SyncMainGivesUpOnAMainThreadThatDoesNotServe) {
+  bool ran = false;
+  bool answered = true;
+  std::thread worker([&] { answered = desktop.syncMain(2.0, [&] { ran = true; }); });
+  worker.join();
+  EXPECT_FALSE(answered);
+  EXPECT_DOUBLE_EQ(desktop.systemUptime(), 102.0);
+  EXPECT_EQ(desktop.pumpMainQueue(), 1u);
+  EXPECT_FALSE(ran);
+
+  // On the main thread itself it would wait for itself.
+  EXPECT_FALSE(desktop.syncMain(2.0, [&] { ran = true; }));
+  EXPECT_EQ(desktop.pendingMainTasks(), 0u);
+  EXPECT_FALSE(ran);
+  EXPECT_DOUBLE_EQ(desktop.systemUptime(), 102.0);
+}
+
 }  // namespace
 }  // namespace platform::sim

@@ -203,12 +203,11 @@ TEST_F(SimWindowArrangementTest, ScreensAreRecordedWithTheirThread) {
 
 TEST_F(SimWindowArrangementTest, SyncMainWaitsForTheMainThreadAndSleepMovesTheVirtualClock) {
   std::atomic<bool> ranOnMain{false};
-  auto done = std::async(std::launch::async, [&] {
-    desktop.syncMain([&] { ranOnMain = isMainThread(); });
-    return ranOnMain.load();
-  });
+  auto done = std::async(std::launch::async, [&] { return desktop.syncMain(5.0, [&] { ranOnMain = isMainThread(); }); });
   while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) desktop.pumpMainQueue();
   EXPECT_TRUE(done.get());
+  EXPECT_TRUE(ranOnMain);
+  EXPECT_DOUBLE_EQ(desktop.systemUptime(), 100.0);
 
   desktop.sleepFor(0.25);
   EXPECT_DOUBLE_EQ(desktop.systemUptime(), 100.25);

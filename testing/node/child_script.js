@@ -1,18 +1,25 @@
 'use strict';
-// Runs a script in a child node process that must end on its own (or by its
-// own process.exit) with status 0, no signal and nothing on stderr; gives
-// what it printed.
+// Runs a script in a child node process and gives how it ended.
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 
-function runScript(script, message) {
-  // The time-out only guards against a hang; a passing run ends at once.
+// The child's {status, signal, stdout, stderr}. The time-out only guards
+// against a hang (a hung child ends with a signal); a passing run ends long
+// before it.
+function runChild(script) {
   const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60000 });
-  assert.strictEqual(child.error, undefined, message);
+  assert.strictEqual(child.error, undefined, `the child did not end: ${child.stderr}`);
+  return { status: child.status, signal: child.signal, stdout: child.stdout, stderr: child.stderr };
+}
+
+// A script that must end on its own (or by its own process.exit) with status
+// 0, no signal and nothing on stderr; gives what it printed.
+function runScript(script, message) {
+  const child = runChild(script);
   assert.strictEqual(child.signal, null, message);
   assert.strictEqual(child.status, 0, child.stderr);
   assert.strictEqual(child.stderr, '', message);
   return child.stdout;
 }
 
-module.exports = { runScript };
+module.exports = { runChild, runScript };

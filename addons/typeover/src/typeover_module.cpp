@@ -18,11 +18,21 @@ constexpr const char* kMainThreadMessage = "Call the paste helper from the main 
 constexpr const char* kPasteArgumentsMessage = "Text to paste and a focus token are required.";
 constexpr const char* kWatchArgumentsMessage = "Pass whether to watch apps.";
 
-// One helper per process, kept for the life of the process: its delayed
-// restore and observers may still run while node shuts down.
+// One helper per process, made by the first call on the main thread and kept
+// for the life of the process: its delayed restore and observers may still
+// run while node shuts down. Only the main thread touches it.
+typeover::Typeover* instance = nullptr;
+
 typeover::Typeover& helper() {
-  static auto* instance = new typeover::Typeover(platform::services());
+  if (!instance) instance = new typeover::Typeover(platform::services());
   return *instance;
+}
+
+// A host that ends within the 600 ms after a paste never runs the delayed
+// restore; the end of its main environment puts the user's pasteboard back
+// instead.
+void restoreAtTeardown(void* /*unused*/) {
+  if (instance) instance->restorePending();
 }
 
 bool requireMainThread(napi_env env) {
@@ -106,6 +116,9 @@ extern "C" {
 NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
 
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
+  // Only the main thread pastes; a Worker's environment ending leaves the
+  // main thread's restore to run on time.
+  if (platform::isMainThread()) napi_add_env_cleanup_hook(env, restoreAtTeardown, nullptr);
   if (!exportFunction(env, exports, "paste", paste) ||
       !exportFunction(env, exports, "restoreClipboard", restoreClipboard) ||
       !exportFunction(env, exports, "captureFocus", captureFocus) ||

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { runScript } = require('../../../testing/node/child_script.js');
 const { outcome, outcomesInWorker } = require('../../../testing/node/outcomes.js');
-const { sim, typeover, setUp, pasteboard } = require('./desktop_fixture.js');
+const { sim, typeover, setUp, pasteboard, advance } = require('./desktop_fixture.js');
 
 const PASTE_ARGS = 'Text to paste and a focus token are required.';
 const WATCH_ARGS = 'Pass whether to watch apps.';
@@ -70,7 +70,7 @@ test('every function refuses a Worker thread before it looks at its arguments', 
   assert.deepStrictEqual(sim.postedEvents(), []);
 });
 
-test('a process that pastes once ends on its own, its restore still pending', () => {
+test('a process that pastes and ends within 600 ms puts the user\'s pasteboard back as it ends', () => {
   const script = `
     const sim = require(process.env.PLATFORM_SIM_NODE);
     const typeover = require(process.env.TYPEOVER_NODE);
@@ -85,7 +85,21 @@ test('a process that pastes once ends on its own, its restore still pending', ()
     const { token } = typeover.captureFocus();
     console.log(typeover.paste('theirs', token));
     process.on('exit', () => console.log(sim.pasteboardItems()[0]['public.utf8-plain-text'].toString()));
+    sim.printPasteboardAtExit();
   `;
-  // It ends long before the 600 ms restore, with the pasted text still in place.
-  assert.strictEqual(runScript(script), 'pasted\ntheirs\n');
+  // It ends long before the 600 ms restore: the pasted text is still in place
+  // when it says it exits, the user's is back once node has torn down.
+  assert.strictEqual(runScript(script), 'pasted\ntheirs\nmine\n');
+});
+
+test('a Worker that loaded the module and ended leaves the main thread\'s restore to its time', async () => {
+  setUp();
+  const { token } = typeover.captureFocus();
+  assert.strictEqual(typeover.paste('theirs', token), 'pasted');
+  assert.deepStrictEqual(await outcomesInWorker('const typeover = require(process.env.TYPEOVER_NODE);', {
+    loaded: 'Object.keys(typeover).length',
+  }), { loaded: { returned: 4 } });
+  assert.strictEqual(pasteboard()[0]['public.utf8-plain-text'], 'theirs');
+  await advance(0.6);
+  assert.strictEqual(pasteboard()[0]['public.utf8-plain-text'], 'user text');
 });

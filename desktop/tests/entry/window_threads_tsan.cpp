@@ -44,6 +44,24 @@ TEST(WindowThreads, TheDisplayLookupRunsOnTheMainThreadAndTheRestOnTheWorker) {
   EXPECT_EQ(desktop.sim.writes().size(), 2u);
 }
 
+// A main thread that has stopped serving its queue (the host is exiting)
+// answers no display lookup: the tile gives up in time and writes nothing.
+TEST(WindowThreads, ATileGivesUpOnAMainThreadThatDoesNotServe) {
+  WindowDesktop desktop;
+  const double start = desktop.sim.systemUptime();
+  auto answer = std::async(std::launch::async, [] {
+    return take(
+        dp_window_action(R"({"observationId":"o","windowId":"w11","action":"tile_window","layout":"left"})", 14));
+  });
+  EXPECT_EQ(answer.get(),
+            R"({"outcome":"failed","code":"internal","message":"Cannot find the window display"})");
+  EXPECT_DOUBLE_EQ(desktop.sim.systemUptime(), start + 2.0);
+  EXPECT_TRUE(desktop.sim.writes().empty());
+  // Served late, the lookup no longer runs.
+  desktop.sim.pumpMainQueue();
+  for (const auto& call : desktop.sim.calls()) EXPECT_NE(call.function, "NSScreen.screens");
+}
+
 TEST(WindowThreads, ActivationUsesOnlyItsOwnThread) {
   WindowDesktop desktop;
   auto [answer, worker] =

@@ -1,5 +1,10 @@
 #include "paste_input_functions.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
 #include "attribute_values.hpp"
 #include "napi_values.hpp"
 #include "pasteboard_values.hpp"
@@ -81,6 +86,22 @@ napi_value pasteboardItems(napi_env env, napi_callback_info) {
     napi_set_element(env, out, static_cast<std::uint32_t>(i), o);
   }
   return out;
+}
+
+void printPasteboardString() {
+  auto text = desktop().pasteboard().stringForType(NSPasteboardTypeString);
+  std::string line = (text ? sim::utf8FromUtf16(*text) : std::string()) + "\n";
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// What a host leaves on the pasteboard when its environments end can be seen
+// only after node has torn them down: at the process's exit this prints the
+// pasteboard's string (an empty line without one) to standard output.
+napi_value printPasteboardAtExit(napi_env env, napi_callback_info) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(printPasteboardString); });
+  return js::undefined(env);
 }
 
 napi_value pasteboardChangeCount(napi_env env, napi_callback_info) {
@@ -202,6 +223,7 @@ bool definePasteInputFunctions(napi_env env, napi_value exports) {
       PASTE_INPUT_FUNCTION(pasteboardWrite),
       PASTE_INPUT_FUNCTION(pasteboardItems),
       PASTE_INPUT_FUNCTION(pasteboardChangeCount),
+      PASTE_INPUT_FUNCTION(printPasteboardAtExit),
       PASTE_INPUT_FUNCTION(setKeyboardLayout),
       PASTE_INPUT_FUNCTION(setKbdType),
       PASTE_INPUT_FUNCTION(keyTranslations),

@@ -326,9 +326,9 @@ class Desktop final : public Accessibility,
 
   // --- Dispatch --------------------------------------------------------------
   void asyncMain(std::function<void()> task) override;
-  // From the main thread it stops the process with a message, as libdispatch
-  // does.
-  void syncMain(std::function<void()> task) override;
+  // A timed wait like the semaphore's: under the virtual clock a time-out
+  // moves the clock on by its length.
+  bool syncMain(double timeoutSeconds, std::function<void()> task) override;
   void afterMain(double seconds, std::function<void()> task) override;
   bool isMainThread() override;
   std::unique_ptr<Semaphore> createSemaphore(long value) override;
