@@ -2,6 +2,8 @@
 // puts the user's pasteboard back afterwards.
 #include <node_api.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "platform/node/main_queue.hpp"
@@ -33,6 +35,13 @@ typeover::Typeover& helper() {
 // instead.
 void restoreAtTeardown(void* /*unused*/) {
   if (instance) instance->restorePending();
+}
+
+// process.exit() and an uncaught exception end node without tearing its
+// environments down, so the process's own exit restores too. exit() called
+// from another thread must not touch the main thread's helper.
+void restoreAtExit() {
+  if (platform::isMainThread()) restoreAtTeardown(nullptr);
 }
 
 bool requireMainThread(napi_env env) {
@@ -118,7 +127,15 @@ NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
   // Only the main thread pastes; a Worker's environment ending leaves the
   // main thread's restore to run on time.
-  if (platform::isMainThread()) napi_add_env_cleanup_hook(env, restoreAtTeardown, nullptr);
+  if (platform::isMainThread()) {
+    napi_add_env_cleanup_hook(env, restoreAtTeardown, nullptr);
+    // The desktop services are made first, so that they outlive the handler.
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+      platform::services();
+      std::atexit(restoreAtExit);
+    });
+  }
   if (!exportFunction(env, exports, "paste", paste) ||
       !exportFunction(env, exports, "restoreClipboard", restoreClipboard) ||
       !exportFunction(env, exports, "captureFocus", captureFocus) ||

@@ -3,7 +3,7 @@
 // a process that pastes and ends on its own.
 const test = require('node:test');
 const assert = require('node:assert');
-const { runScript } = require('../../../testing/node/child_script.js');
+const { runChild, runScript } = require('../../../testing/node/child_script.js');
 const { outcome, outcomesInWorker } = require('../../../testing/node/outcomes.js');
 const { sim, typeover, setUp, pasteboard, advance } = require('./desktop_fixture.js');
 
@@ -90,6 +90,30 @@ test('a process that pastes and ends within 600 ms puts the user\'s pasteboard b
   // It ends long before the 600 ms restore: the pasted text is still in place
   // when it says it exits, the user's is back once node has torn down.
   assert.strictEqual(runScript(script), 'pasted\ntheirs\nmine\n');
+});
+
+test('a process that pastes and exits at once puts the user\'s pasteboard back', () => {
+  // The pasteboard is printed after typeover's own exit handler has run.
+  const paste = (ending) => `
+    const sim = require(process.env.PLATFORM_SIM_NODE);
+    sim.printPasteboardAtExit();
+    const typeover = require(process.env.TYPEOVER_NODE);
+    sim.setAccessibilityTrusted(true);
+    sim.setKeyboardLayout('current', { us: true });
+    sim.addApplication({ pid: 4242, active: true });
+    const app = sim.applicationElement(4242);
+    const field = sim.addElement(4242);
+    sim.setAttribute(field, 'AXRole', 'AXTextField');
+    sim.setAttribute(app, 'AXFocusedUIElement', { element: field });
+    sim.pasteboardWrite([{ 'public.utf8-plain-text': 'mine' }]);
+    const { token } = typeover.captureFocus();
+    console.log(typeover.paste('theirs', token));
+    ${ending}
+  `;
+  for (const [ending, status] of [['process.exit(0);', 0], ["throw new Error('the host failed');", 1]]) {
+    const child = runChild(paste(ending));
+    assert.deepStrictEqual({ status: child.status, stdout: child.stdout }, { status, stdout: 'pasted\nmine\n' }, ending);
+  }
 });
 
 test('a Worker that loaded the module and ended leaves the main thread\'s restore to its time', async () => {
