@@ -8,13 +8,24 @@
 #include <utility>
 
 #include "globewatch/fn_key_monitor.hpp"
-#include "platform/node/module_helpers.hpp"
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/calls.hpp"
+#include "platform/node/errors.hpp"
+#include "platform/node/exports.hpp"
+#include "platform/node/readers.hpp"
 #include "platform/services.hpp"
 
 namespace {
 
+using platform::node::exactArguments;
+using platform::node::exportFunction;
+using platform::node::isFunction;
+using platform::node::makeNumber;
+using platform::node::makeString;
 using platform::node::throwError;
-using platform::node::undefinedValue;
+using platform::node::throwTypeError;
+using platform::node::undefined;
 
 constexpr const char* kStartOnce = "Start the Fn key monitor once, after the app is ready.";
 constexpr const char* kCallbackRequired = "An Fn key callback is required.";
@@ -58,14 +69,9 @@ void deliver(napi_env env, napi_value callback, void* /*context*/, void* data) {
   const char* kind = "other";
   if (fnKeyReport->kind == static_cast<std::int32_t>(globewatch::FnKeyKind::Down)) kind = "down";
   if (fnKeyReport->kind == static_cast<std::int32_t>(globewatch::FnKeyKind::Up)) kind = "up";
-  napi_value self;
-  napi_value argv[2];
-  if (napi_get_undefined(env, &self) != napi_ok ||
-      napi_create_string_utf8(env, kind, NAPI_AUTO_LENGTH, &argv[0]) != napi_ok ||
-      napi_create_double(env, fnKeyReport->uptime, &argv[1]) != napi_ok) {
-    return;
-  }
-  napi_call_function(env, self, callback, 2, argv, nullptr);
+  const napi_value arguments[] = {makeString(env, kind), makeNumber(env, fnKeyReport->uptime)};
+  if (!arguments[0] || !arguments[1]) return;
+  platform::node::callFunction(env, callback, arguments);
 }
 
 // The monitor thread is joined before the callback goes, so no report is
@@ -85,12 +91,9 @@ napi_value start(napi_env env, napi_callback_info info) {
   if (!services.dispatch.isMainThread() || !services.application.sharedApplicationExists() || m.delivery) {
     return throwError(env, kStartOnce);
   }
-  std::size_t argc = 1;
-  napi_value callback;
-  if (napi_get_cb_info(env, info, &argc, &callback, nullptr, nullptr) != napi_ok || argc != 1 ||
-      !platform::node::isFunction(env, callback)) {
-    return platform::node::throwTypeError(env, kCallbackRequired);
-  }
+  auto argv = exactArguments<1>(env, info);
+  if (!argv || !isFunction(env, (*argv)[0])) return throwTypeError(env, kCallbackRequired);
+  napi_value callback = (*argv)[0];
   napi_value name;
   napi_threadsafe_function delivery = nullptr;
   if (napi_create_string_utf8(env, kResourceName, NAPI_AUTO_LENGTH, &name) != napi_ok ||
@@ -107,7 +110,7 @@ napi_value start(napi_env env, napi_callback_info info) {
   }
   switch (m.monitor.start()) {
     case globewatch::FnKeyMonitor::StartResult::Watching:
-      return undefinedValue(env);
+      return undefined(env);
     case globewatch::FnKeyMonitor::StartResult::ThreadFailed:
       stopMonitoring(m);
       return throwError(env, kThreadFailed);
@@ -122,7 +125,7 @@ napi_value stop(napi_env env, napi_callback_info /*info*/) {
   Module& m = module();
   std::scoped_lock lock(m.lifecycle);
   stopMonitoring(m);
-  return undefinedValue(env);
+  return undefined(env);
 }
 
 // Every environment that loads the module adds this hook; only the end of the
@@ -141,8 +144,7 @@ extern "C" {
 NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
 
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
-  if (!platform::node::exportFunction(env, exports, "start", start) ||
-      !platform::node::exportFunction(env, exports, "stop", stop) ||
+  if (!exportFunction(env, exports, "start", start) || !exportFunction(env, exports, "stop", stop) ||
       napi_add_env_cleanup_hook(env, cleanup, env) != napi_ok) {
     return nullptr;
   }

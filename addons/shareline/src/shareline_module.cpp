@@ -6,14 +6,20 @@
 #include <utility>
 
 #include "deliver.hpp"
-#include "platform/node/module_helpers.hpp"
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/errors.hpp"
+#include "platform/node/exports.hpp"
+#include "platform/node/readers.hpp"
 #include "platform/services.hpp"
 #include "velto_text_service.hpp"
 
 namespace {
 
+using platform::node::exactArguments;
 using platform::node::isFunction;
 using platform::node::throwError;
+using platform::node::throwTypeError;
 
 constexpr const char* kRegisterOnce = "Register the macOS service once, after the app is ready.";
 constexpr const char* kCallbacksRequired = "Selected-text and selected-files callbacks are required.";
@@ -54,18 +60,17 @@ napi_value registerService(napi_env env, napi_callback_info info) {
   if (!services.dispatch.isMainThread() || !services.application.sharedApplicationExists() || provider) {
     return throwError(env, kRegisterOnce);
   }
-  std::size_t argc = 2;
-  napi_value argv[2];
-  if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 2 ||
-      !isFunction(env, argv[0]) || !isFunction(env, argv[1])) {
-    return platform::node::throwTypeError(env, kCallbacksRequired);
+  auto argv = exactArguments<2>(env, info);
+  if (!argv || !isFunction(env, (*argv)[0]) || !isFunction(env, (*argv)[1])) {
+    return throwTypeError(env, kCallbacksRequired);
   }
+  auto [textCallback, filesCallback] = *argv;
   napi_threadsafe_function text = nullptr;
-  if (!createFunction(env, argv[0], kTextResourceName, kTextQueueSize, shareline::deliverSelection, &text)) {
+  if (!createFunction(env, textCallback, kTextResourceName, kTextQueueSize, shareline::deliverSelection, &text)) {
     return throwError(env, kTextCallbackFailed);
   }
   napi_threadsafe_function files = nullptr;
-  if (!createFunction(env, argv[1], kFilesResourceName, kFilesQueueSize, shareline::deliverFiles, &files)) {
+  if (!createFunction(env, filesCallback, kFilesResourceName, kFilesQueueSize, shareline::deliverFiles, &files)) {
     napi_release_threadsafe_function(text, napi_tsfn_abort);
     return throwError(env, kFilesCallbackFailed);
   }
@@ -81,7 +86,7 @@ napi_value registerService(napi_env env, napi_callback_info info) {
   provider->filesCallback = files;
   services.application.setServicesProvider(provider);
   services.application.updateDynamicServices();
-  return platform::node::undefinedValue(env);
+  return platform::node::undefined(env);
 }
 
 }  // namespace

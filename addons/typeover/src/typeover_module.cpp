@@ -4,17 +4,34 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/errors.hpp"
+#include "platform/node/exports.hpp"
 #include "platform/node/main_queue.hpp"
-#include "platform/node/module_helpers.hpp"
+#include "platform/node/readers.hpp"
 #include "platform/services.hpp"
 #include "typeover/typeover.hpp"
 
 namespace {
 
+using platform::node::exactArguments;
 using platform::node::exportFunction;
-using platform::node::undefinedValue;
+using platform::node::makeBoolean;
+using platform::node::makeNull;
+using platform::node::makeNumber;
+using platform::node::makeObject;
+using platform::node::makeString;
+using platform::node::readBoolean;
+using platform::node::readInt32;
+using platform::node::readUtf16;
+using platform::node::setProperty;
+using platform::node::throwError;
+using platform::node::throwTypeError;
+using platform::node::undefined;
 
 constexpr const char* kMainThreadMessage = "Call the paste helper from the main thread.";
 constexpr const char* kPasteArgumentsMessage = "Text to paste and a focus token are required.";
@@ -50,72 +67,43 @@ bool requireMainThread(napi_env env) {
     platform::node::attachMainQueue(env);
     return true;
   }
-  napi_throw_error(env, nullptr, kMainThreadMessage);
+  throwError(env, kMainThreadMessage);
   return false;
 }
 
 napi_value paste(napi_env env, napi_callback_info info) {
-  if (!requireMainThread(env)) return undefinedValue(env);
-  std::size_t argc = 2;
-  napi_value argv[2];
-  if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 2) {
-    return platform::node::throwTypeError(env, kPasteArgumentsMessage);
-  }
-  napi_valuetype textType = napi_undefined;
-  napi_valuetype tokenType = napi_undefined;
-  std::int32_t token = 0;
-  if (napi_typeof(env, argv[0], &textType) != napi_ok || textType != napi_string ||
-      napi_typeof(env, argv[1], &tokenType) != napi_ok || tokenType != napi_number ||
-      napi_get_value_int32(env, argv[1], &token) != napi_ok) {
-    return platform::node::throwTypeError(env, kPasteArgumentsMessage);
-  }
-  std::size_t length = 0;
-  napi_get_value_string_utf16(env, argv[0], nullptr, 0, &length);
-  std::u16string text(length + 1, u'\0');
-  napi_get_value_string_utf16(env, argv[0], text.data(), text.size(), &length);
-  text.resize(length);
-
-  auto result = typeover::pasteResultText(helper().paste(text, token));
-  napi_value out;
-  napi_create_string_utf8(env, result.data(), result.size(), &out);
-  return out;
+  if (!requireMainThread(env)) return undefined(env);
+  // The readers refuse a String object or a BigInt token like any other type.
+  auto argv = exactArguments<2>(env, info);
+  auto text = argv ? readUtf16(env, (*argv)[0]) : std::nullopt;
+  auto token = argv ? readInt32(env, (*argv)[1]) : std::nullopt;
+  if (!text || !token) return throwTypeError(env, kPasteArgumentsMessage);
+  return makeString(env, typeover::pasteResultText(helper().paste(*text, *token)));
 }
 
 napi_value restoreClipboard(napi_env env, napi_callback_info) {
-  if (!requireMainThread(env)) return undefinedValue(env);
+  if (!requireMainThread(env)) return undefined(env);
   helper().restorePending();
-  return undefinedValue(env);
+  return undefined(env);
 }
 
 napi_value captureFocus(napi_env env, napi_callback_info) {
-  if (!requireMainThread(env)) return undefinedValue(env);
+  if (!requireMainThread(env)) return undefined(env);
   auto capture = helper().captureFocus();
-  napi_value out;
-  if (!capture) {
-    napi_get_null(env, &out);
-    return out;
-  }
-  napi_value token;
-  napi_value ownApp;
-  napi_create_object(env, &out);
-  napi_create_int32(env, capture->token, &token);
-  napi_get_boolean(env, capture->ownApp, &ownApp);
-  napi_set_named_property(env, out, "token", token);
-  napi_set_named_property(env, out, "ownApp", ownApp);
+  if (!capture) return makeNull(env);
+  napi_value out = makeObject(env);
+  setProperty(env, out, "token", makeNumber(env, capture->token));
+  setProperty(env, out, "ownApp", makeBoolean(env, capture->ownApp));
   return out;
 }
 
 napi_value watchApps(napi_env env, napi_callback_info info) {
-  if (!requireMainThread(env)) return undefinedValue(env);
-  std::size_t argc = 1;
-  napi_value argv[1];
-  bool enabled = false;
-  if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok || argc != 1 ||
-      napi_get_value_bool(env, argv[0], &enabled) != napi_ok) {
-    return platform::node::throwTypeError(env, kWatchArgumentsMessage);
-  }
-  helper().watchApps(enabled);
-  return undefinedValue(env);
+  if (!requireMainThread(env)) return undefined(env);
+  auto argv = exactArguments<1>(env, info);
+  auto enabled = argv ? readBoolean(env, (*argv)[0]) : std::nullopt;
+  if (!enabled) return throwTypeError(env, kWatchArgumentsMessage);
+  helper().watchApps(*enabled);
+  return undefined(env);
 }
 
 }  // namespace
