@@ -2,14 +2,31 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 
-#include "arguments.hpp"
 #include "deskpilot/deskpilot.h"
+#include "library_memory.hpp"
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/errors.hpp"
 #include "platform/node/main_queue.hpp"
+#include "platform/node/readers.hpp"
 
 namespace deskpilot::node {
 
 namespace {
+
+using platform::node::exactArguments;
+using platform::node::makeBuffer;
+using platform::node::makeObject;
+using platform::node::makeString;
+using platform::node::readInt64;
+using platform::node::readString;
+using platform::node::setProperty;
+using platform::node::throwTypeError;
+using platform::node::undefined;
 
 constexpr const char* kExpected = "Expected (string, number)";
 
@@ -18,7 +35,7 @@ constexpr const char* kExpected = "Expected (string, number)";
 struct AsyncCall {
   napi_async_work work = nullptr;
   napi_deferred deferred = nullptr;
-  StringCopy request;
+  std::string request;
   std::int64_t requestId = 0;
   AsyncKind kind = AsyncKind::Observe;
   LibraryText result;
@@ -59,24 +76,23 @@ void execute(napi_env /*env*/, void* data) {
   if (call->kind == AsyncKind::Capture) {
     std::uint8_t* image = nullptr;
     std::intptr_t length = 0;
-    call->result.reset(dp_capture(call->request.get(), requestId, &image, &length));
+    call->result.reset(dp_capture(call->request.c_str(), requestId, &image, &length));
     call->image.reset(image);
     call->imageLength = image ? length : 0;
     return;
   }
-  call->result.reset(entryPointOf(call->kind)(call->request.get(), requestId));
+  call->result.reset(entryPointOf(call->kind)(call->request.c_str(), requestId));
 }
 
 // JavaScript thread: resolves the promise whatever the status, then frees
 // the call and what the library returned.
 void complete(napi_env env, napi_status /*status*/, void* data) {
   std::unique_ptr<AsyncCall> call(static_cast<AsyncCall*>(data));
-  napi_value answer = nullptr;
-  napi_create_object(env, &answer);
-  napi_set_named_property(env, answer, "json", takeText(env, std::move(call->result)));
+  napi_value answer = makeObject(env);
+  setProperty(env, answer, "json", takeText(env, std::move(call->result)));
   if (call->image) {
-    napi_set_named_property(env, answer, "png",
-                            bufferCopy(env, call->image.get(), static_cast<std::size_t>(call->imageLength)));
+    std::span<const std::uint8_t> png(call->image.get(), static_cast<std::size_t>(call->imageLength));
+    setProperty(env, answer, "png", makeBuffer(env, png));
   }
   napi_resolve_deferred(env, call->deferred, answer);
   if (call->work) napi_delete_async_work(env, call->work);
@@ -85,23 +101,22 @@ void complete(napi_env env, napi_status /*status*/, void* data) {
 }  // namespace
 
 napi_value startAsync(napi_env env, napi_callback_info info, AsyncKind kind) {
+  // The number first, so that a bad call copies no string.
   auto argv = exactArguments<2>(env, info);
-  std::int64_t requestId = 0;
-  if (!argv || napi_get_value_int64(env, (*argv)[1], &requestId) != napi_ok) return throwTypeError(env, kExpected);
-  StringCopy request = copyString(env, (*argv)[0]);
+  std::optional<std::int64_t> requestId = argv ? readInt64(env, (*argv)[1]) : std::nullopt;
+  std::optional<std::string> request = requestId ? readString(env, (*argv)[0]) : std::nullopt;
   if (!request) return throwTypeError(env, kExpected);
 
   auto call = std::make_unique<AsyncCall>();
-  call->request = std::move(request);
-  call->requestId = requestId;
+  call->request = std::move(*request);
+  call->requestId = *requestId;
   call->kind = kind;
   napi_value promise = nullptr;
   if (napi_create_promise(env, &call->deferred, &promise) != napi_ok) return undefined(env);
 
   // Window actions hand work to the main thread and wait for it there.
   platform::node::attachMainQueue(env);
-  napi_value name = nullptr;
-  napi_create_string_utf8(env, "deskpilot", NAPI_AUTO_LENGTH, &name);
+  napi_value name = makeString(env, "deskpilot");
   AsyncCall* raw = call.get();
   if (napi_create_async_work(env, nullptr, name, execute, complete, raw, &raw->work) == napi_ok &&
       napi_queue_async_work(env, raw->work) == napi_ok) {

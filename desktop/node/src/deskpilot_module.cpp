@@ -4,18 +4,18 @@
 #include <node_api.h>
 
 #include "async_call.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/exports.hpp"
 #include "sync_functions.hpp"
 
 namespace {
 
 using namespace deskpilot::node;
+using platform::node::constant;
+using platform::node::method;
 
 // The version of this module's JavaScript interface.
 constexpr std::uint32_t kAbi = 13;
-
-constexpr napi_property_descriptor method(const char* name, napi_callback callback) {
-  return {name, nullptr, callback, nullptr, nullptr, nullptr, napi_enumerable, nullptr};
-}
 
 }  // namespace
 
@@ -24,12 +24,10 @@ extern "C" {
 NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
 
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
-  napi_value abi = nullptr;
-  napi_create_uint32(env, kAbi, &abi);
   // In this order; every property enumerable, neither writable nor
   // configurable.
   const napi_property_descriptor properties[] = {
-      {"abi", nullptr, nullptr, nullptr, nullptr, abi, napi_enumerable, nullptr},
+      constant("abi", platform::node::makeNumber(env, kAbi)),
       method("previewPin", previewPin),
       method("previewRead", asyncFunction<AsyncKind::PreviewRead>),
       method("previewStart", asyncFunction<AsyncKind::PreviewStart>),
@@ -55,7 +53,7 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
       method("cancel", cancel),
       method("releaseObservation", releaseObservation),
   };
-  napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties);
+  platform::node::defineExports(env, exports, properties);
   return exports;
 }
 

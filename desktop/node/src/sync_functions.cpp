@@ -1,14 +1,34 @@
 #include "sync_functions.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
-#include "arguments.hpp"
 #include "deskpilot/deskpilot.h"
+#include "library_memory.hpp"
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/errors.hpp"
 #include "platform/node/main_queue.hpp"
+#include "platform/node/readers.hpp"
 
 namespace deskpilot::node {
 
 namespace {
+
+using platform::node::exactArguments;
+using platform::node::makeBuffer;
+using platform::node::makeNumber;
+using platform::node::makeObject;
+using platform::node::readInt32;
+using platform::node::readInt64;
+using platform::node::readString;
+using platform::node::readUint32;
+using platform::node::setProperty;
+using platform::node::throwTypeError;
+using platform::node::undefined;
 
 constexpr const char* kExpectedString = "Expected (string)";
 constexpr const char* kExpectedStringNumber = "Expected (string, number)";
@@ -24,29 +44,32 @@ using ActionOnText = void (*)(const char*);
 
 napi_value textOf(napi_env env, TextFunction entryPoint) { return takeText(env, LibraryText(entryPoint())); }
 
+// The one string argument of a call that passed exactly one.
+std::optional<std::string> stringArgument(napi_env env, napi_callback_info info) {
+  auto argv = exactArguments<1>(env, info);
+  return argv ? readString(env, (*argv)[0]) : std::nullopt;
+}
+
+// The one number argument of a call that passed exactly one, read as
+// unsigned 32-bit.
+std::optional<std::uint32_t> unsignedArgument(napi_env env, napi_callback_info info) {
+  auto argv = exactArguments<1>(env, info);
+  return argv ? readUint32(env, (*argv)[0]) : std::nullopt;
+}
+
 // (string) → the entry point's text.
 napi_value textOfString(napi_env env, napi_callback_info info, TextOfText entryPoint) {
-  auto argv = exactArguments<1>(env, info);
-  StringCopy text = argv ? copyString(env, (*argv)[0]) : nullptr;
+  auto text = stringArgument(env, info);
   if (!text) return throwTypeError(env, kExpectedString);
-  return takeText(env, LibraryText(entryPoint(text.get())));
+  return takeText(env, LibraryText(entryPoint(text->c_str())));
 }
 
 // (string) → undefined, after the entry point ran.
 napi_value actionOnString(napi_env env, napi_callback_info info, ActionOnText entryPoint) {
-  auto argv = exactArguments<1>(env, info);
-  StringCopy text = argv ? copyString(env, (*argv)[0]) : nullptr;
+  auto text = stringArgument(env, info);
   if (!text) return throwTypeError(env, kExpectedString);
-  entryPoint(text.get());
+  entryPoint(text->c_str());
   return undefined(env);
-}
-
-// One number read as unsigned 32-bit.
-std::optional<std::uint32_t> unsignedArgument(napi_env env, napi_callback_info info) {
-  auto argv = exactArguments<1>(env, info);
-  std::uint32_t number = 0;
-  if (!argv || napi_get_value_uint32(env, (*argv)[0], &number) != napi_ok) return std::nullopt;
-  return number;
 }
 
 }  // namespace
@@ -56,30 +79,25 @@ napi_value previewPin(napi_env env, napi_callback_info info) { return textOfStri
 napi_value previewStop(napi_env env, napi_callback_info info) { return actionOnString(env, info, dp_preview_stop); }
 
 napi_value previewRevocations(napi_env env, napi_callback_info /*info*/) {
-  napi_value out = nullptr;
-  napi_create_uint32(env, dp_preview_revocation_count(), &out);
-  return out;
+  return makeNumber(env, dp_preview_revocation_count());
 }
 
 // (token, lastSequence) → {json, jpeg?}: "jpeg" only when the stream held a
 // newer frame.
 napi_value previewFrame(napi_env env, napi_callback_info info) {
   auto argv = exactArguments<2>(env, info);
-  std::int32_t last = 0;
-  if (!argv || napi_get_value_int32(env, (*argv)[1], &last) != napi_ok) {
-    return throwTypeError(env, kExpectedStringNumber);
-  }
-  StringCopy token = copyString(env, (*argv)[0]);
+  std::optional<std::int32_t> last = argv ? readInt32(env, (*argv)[1]) : std::nullopt;
+  std::optional<std::string> token = last ? readString(env, (*argv)[0]) : std::nullopt;
   if (!token) return throwTypeError(env, kExpectedStringNumber);
   std::uint8_t* image = nullptr;
   std::intptr_t length = 0;
-  LibraryText json(dp_preview_frame(token.get(), last, &image, &length));
+  LibraryText json(dp_preview_frame(token->c_str(), *last, &image, &length));
   LibraryImage jpeg(image);
-  napi_value answer = nullptr;
-  napi_create_object(env, &answer);
-  napi_set_named_property(env, answer, "json", takeText(env, std::move(json)));
+  napi_value answer = makeObject(env);
+  setProperty(env, answer, "json", takeText(env, std::move(json)));
   if (jpeg) {
-    napi_set_named_property(env, answer, "jpeg", bufferCopy(env, jpeg.get(), static_cast<std::size_t>(length)));
+    setProperty(env, answer, "jpeg",
+                makeBuffer(env, std::span<const std::uint8_t>(jpeg.get(), static_cast<std::size_t>(length))));
   }
   return answer;
 }
@@ -123,9 +141,8 @@ napi_value stopInputWatch(napi_env env, napi_callback_info /*info*/) {
 // Never throws: any other argument list is ignored.
 napi_value cancel(napi_env env, napi_callback_info info) {
   auto argv = exactArguments<1>(env, info);
-  std::int64_t requestId = 0;
-  if (argv && napi_get_value_int64(env, (*argv)[0], &requestId) == napi_ok) {
-    dp_cancel(static_cast<std::uint64_t>(requestId));
+  if (auto requestId = argv ? readInt64(env, (*argv)[0]) : std::nullopt) {
+    dp_cancel(static_cast<std::uint64_t>(*requestId));
   }
   return undefined(env);
 }
@@ -133,9 +150,7 @@ napi_value cancel(napi_env env, napi_callback_info info) {
 // Never throws: any other argument list, and a copy that cannot be made, are
 // ignored.
 napi_value releaseObservation(napi_env env, napi_callback_info info) {
-  auto argv = exactArguments<1>(env, info);
-  StringCopy id = argv ? copyString(env, (*argv)[0]) : nullptr;
-  if (id) dp_release_observation(id.get());
+  if (auto id = stringArgument(env, info)) dp_release_observation(id->c_str());
   return undefined(env);
 }
 
