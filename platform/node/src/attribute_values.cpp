@@ -4,17 +4,17 @@
 #include <string>
 #include <utility>
 
-#include "napi_values.hpp"
+#include "platform/node/readers.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace platform::node {
 
 std::optional<std::vector<double>> numbers(napi_env env, napi_value v, std::size_t n) {
-  auto items = js::array(env, v);
+  auto items = readArray(env, v);
   if (!items || items->size() != n) return std::nullopt;
   std::vector<double> out;
   for (napi_value item : *items) {
-    auto d = js::number(env, item);
+    auto d = readNumber(env, item);
     if (!d) return std::nullopt;
     out.push_back(*d);
   }
@@ -22,16 +22,16 @@ std::optional<std::vector<double>> numbers(napi_env env, napi_value v, std::size
 }
 
 std::optional<CFValue> toValue(napi_env env, napi_value v) {
-  switch (js::typeOf(env, v)) {
+  switch (typeOf(env, v)) {
     case napi_undefined:
     case napi_null:
       return CFValue();
     case napi_boolean:
-      return CFValue(*js::boolean(env, v));
+      return CFValue(*readBoolean(env, v));
     case napi_string:
-      return CFValue(*js::string(env, v));
+      return CFValue(*readString(env, v));
     case napi_number: {
-      double d = *js::number(env, v);
+      double d = *readNumber(env, v);
       if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) return CFValue(static_cast<long long>(d));
       return CFValue(d);
     }
@@ -40,7 +40,7 @@ std::optional<CFValue> toValue(napi_env env, napi_value v) {
     default:
       return std::nullopt;
   }
-  if (auto items = js::array(env, v)) {
+  if (auto items = readArray(env, v)) {
     CFValue::Array out;
     for (napi_value item : *items) {
       auto c = toValue(env, item);
@@ -49,42 +49,42 @@ std::optional<CFValue> toValue(napi_env env, napi_value v) {
     }
     return CFValue(std::move(out));
   }
-  if (auto e = js::property(env, v, "element")) {
-    auto id = js::integer(env, *e);
+  if (auto e = readProperty(env, v, "element")) {
+    auto id = readInt64(env, *e);
     if (!id) return std::nullopt;
     return platform::sim::shared().value(static_cast<platform::sim::ElementId>(*id));
   }
-  if (auto p = js::property(env, v, "point")) {
+  if (auto p = readProperty(env, v, "point")) {
     auto n = numbers(env, *p, 2);
     if (!n) return std::nullopt;
     return CFValue(platform::Point{(*n)[0], (*n)[1]});
   }
-  if (auto p = js::property(env, v, "size")) {
+  if (auto p = readProperty(env, v, "size")) {
     auto n = numbers(env, *p, 2);
     if (!n) return std::nullopt;
     return CFValue(platform::Size{(*n)[0], (*n)[1]});
   }
-  if (auto p = js::property(env, v, "rect")) {
+  if (auto p = readProperty(env, v, "rect")) {
     auto n = numbers(env, *p, 4);
     if (!n) return std::nullopt;
     return CFValue(platform::Rect{{(*n)[0], (*n)[1]}, {(*n)[2], (*n)[3]}});
   }
-  if (auto p = js::property(env, v, "range")) {
+  if (auto p = readProperty(env, v, "range")) {
     auto n = numbers(env, *p, 2);
     if (!n) return std::nullopt;
     return CFValue(platform::Range{static_cast<long>((*n)[0]), static_cast<long>((*n)[1])});
   }
-  if (auto p = js::property(env, v, "error")) {
-    auto code = js::integer(env, *p);
+  if (auto p = readProperty(env, v, "error")) {
+    auto code = readInt64(env, *p);
     if (!code) return std::nullopt;
     return CFValue(static_cast<platform::AXError>(*code));
   }
-  if (auto p = js::property(env, v, "dictionary")) {
+  if (auto p = readProperty(env, v, "dictionary")) {
     napi_value keys;
     if (napi_get_property_names(env, *p, &keys) != napi_ok) return std::nullopt;
     CFValue::Dictionary out;
-    for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
-      auto name = js::string(env, key);
+    for (napi_value key : readArray(env, keys).value_or(std::vector<napi_value>{})) {
+      auto name = readString(env, key);
       napi_value item;
       napi_get_property(env, *p, key, &item);
       auto c = toValue(env, item);
@@ -97,11 +97,11 @@ std::optional<CFValue> toValue(napi_env env, napi_value v) {
 }
 
 std::optional<std::vector<AXError>> errorCodes(napi_env env, napi_value v) {
-  auto items = js::array(env, v);
+  auto items = readArray(env, v);
   if (!items) return std::nullopt;
   std::vector<AXError> out;
   for (napi_value item : *items) {
-    auto code = js::integer(env, item);
+    auto code = readInt64(env, item);
     if (!code) return std::nullopt;
     out.push_back(static_cast<AXError>(*code));
   }

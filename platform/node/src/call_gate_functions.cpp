@@ -5,7 +5,11 @@
 #include <mutex>
 #include <string>
 
-#include "napi_values.hpp"
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/errors.hpp"
+#include "platform/node/exports.hpp"
+#include "platform/node/readers.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace platform::node {
@@ -74,54 +78,52 @@ CallGate& gate() {
 // holdCalls(functionName): from now on worker-thread calls of that platform
 // function wait until releaseHeldCalls().
 napi_value holdCalls(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 1);
-  auto function = js::string(env, a[0]);
-  if (!function) return js::typeError(env, "Expected (functionName)");
+  auto a = leadingArguments<1>(env, info);
+  auto function = readString(env, a[0]);
+  if (!function) return throwTypeError(env, "Expected (functionName)");
   gate().hold(*function);
-  return js::undefined(env);
+  return undefined(env);
 }
 
 // releaseHeldCalls() → how many calls were waiting.
 napi_value releaseHeldCalls(napi_env env, napi_callback_info) {
-  return js::makeNumber(env, static_cast<double>(gate().release()));
+  return makeNumber(env, static_cast<double>(gate().release()));
 }
 
 // heldCalls() → how many calls wait now.
 napi_value heldCalls(napi_env env, napi_callback_info) {
-  return js::makeNumber(env, static_cast<double>(gate().held()));
+  return makeNumber(env, static_cast<double>(gate().held()));
 }
 
 // addElementAt(element, [x, y, w, h]): the accessibility hit test finds the
 // element in that area, behind the areas added before; element 0 makes the
 // system-wide hit test succeed without an element.
 napi_value addElementAt(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 2);
-  auto element = js::integer(env, a[0]);
-  auto area = js::array(env, a[1]);
+  auto a = leadingArguments<2>(env, info);
+  auto element = readInt64(env, a[0]);
+  auto area = readArray(env, a[1]);
   const char* usage = "Expected (element, [x, y, w, h])";
-  if (!element || *element < 0 || !area || area->size() != 4) return js::typeError(env, usage);
+  if (!element || *element < 0 || !area || area->size() != 4) return throwTypeError(env, usage);
   double n[4];
   for (std::size_t i = 0; i < 4; ++i) {
-    auto d = js::number(env, (*area)[i]);
-    if (!d) return js::typeError(env, usage);
+    auto d = readNumber(env, (*area)[i]);
+    if (!d) return throwTypeError(env, usage);
     n[i] = *d;
   }
   desktop().addElementAt(Rect{{n[0], n[1]}, {n[2], n[3]}}, static_cast<platform::sim::ElementId>(*element));
-  return js::undefined(env);
+  return undefined(env);
 }
 
 }  // namespace
 
 bool defineCallGateFunctions(napi_env env, napi_value exports) {
   const napi_property_descriptor properties[] = {
-#define CALL_GATE_FUNCTION(name) {#name, nullptr, name, nullptr, nullptr, nullptr, napi_enumerable, nullptr}
-      CALL_GATE_FUNCTION(holdCalls),
-      CALL_GATE_FUNCTION(releaseHeldCalls),
-      CALL_GATE_FUNCTION(heldCalls),
-      CALL_GATE_FUNCTION(addElementAt),
-#undef CALL_GATE_FUNCTION
+      method("holdCalls", holdCalls),
+      method("releaseHeldCalls", releaseHeldCalls),
+      method("heldCalls", heldCalls),
+      method("addElementAt", addElementAt),
   };
-  return napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties) == napi_ok;
+  return defineExports(env, exports, properties);
 }
 
 }  // namespace platform::node

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "napi_values.hpp"
+#include "platform/node/builders.hpp"
 #include "platform/sim/pasteboard.hpp"
 
 namespace platform::node {
@@ -10,31 +10,31 @@ namespace platform::node {
 namespace {
 
 napi_value point(napi_env env, Point p) {
-  napi_value o = js::makeObject(env);
-  js::set(env, o, "x", js::makeNumber(env, p.x));
-  js::set(env, o, "y", js::makeNumber(env, p.y));
+  napi_value o = makeObject(env);
+  setProperty(env, o, "x", makeNumber(env, p.x));
+  setProperty(env, o, "y", makeNumber(env, p.y));
   return o;
 }
 
 }  // namespace
 
 napi_value eventObject(napi_env env, const sim::EventRecord& e) {
-  napi_value o = js::makeObject(env);
-  js::set(env, o, "type", js::makeNumber(env, static_cast<double>(e.type)));
-  js::set(env, o, "subtype", js::makeNumber(env, e.subtype));
-  js::set(env, o, "flags", js::makeNumber(env, static_cast<double>(e.flags)));
-  js::set(env, o, "keyCode", js::makeNumber(env, static_cast<double>(e.field(kCGKeyboardEventKeycode))));
-  js::set(env, o, "sourceStateID", js::makeNumber(env, static_cast<double>(e.field(kCGEventSourceStateID))));
-  js::set(env, o, "sourceUserData", js::makeBigInt(env, e.field(kCGEventSourceUserData)));
-  js::set(env, o, "location", point(env, e.location));
-  js::set(env, o, "windowLocation", e.windowLocation ? point(env, *e.windowLocation) : js::makeNull(env));
-  js::set(env, o, "text", js::makeString(env, sim::utf8FromUtf16(e.unicodeString)));
-  js::set(env, o, "timestamp", js::makeNumber(env, static_cast<double>(e.timestamp) / 1e9));
-  napi_value fields = js::makeObject(env);
+  napi_value o = makeObject(env);
+  setProperty(env, o, "type", makeNumber(env, static_cast<double>(e.type)));
+  setProperty(env, o, "subtype", makeNumber(env, e.subtype));
+  setProperty(env, o, "flags", makeNumber(env, static_cast<double>(e.flags)));
+  setProperty(env, o, "keyCode", makeNumber(env, static_cast<double>(e.field(kCGKeyboardEventKeycode))));
+  setProperty(env, o, "sourceStateID", makeNumber(env, static_cast<double>(e.field(kCGEventSourceStateID))));
+  setProperty(env, o, "sourceUserData", makeBigInt(env, e.field(kCGEventSourceUserData)));
+  setProperty(env, o, "location", point(env, e.location));
+  setProperty(env, o, "windowLocation", e.windowLocation ? point(env, *e.windowLocation) : makeNull(env));
+  setProperty(env, o, "text", makeString(env, sim::utf8FromUtf16(e.unicodeString)));
+  setProperty(env, o, "timestamp", makeNumber(env, static_cast<double>(e.timestamp) / 1e9));
+  napi_value fields = makeObject(env);
   for (const auto& [field, value] : e.fields) {
-    js::set(env, fields, std::to_string(field).c_str(), js::makeBigInt(env, value));
+    setProperty(env, fields, std::to_string(field).c_str(), makeBigInt(env, value));
   }
-  js::set(env, o, "fields", fields);
+  setProperty(env, o, "fields", fields);
   return o;
 }
 

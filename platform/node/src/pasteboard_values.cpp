@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <utility>
 
-#include "napi_values.hpp"
+#include "platform/node/readers.hpp"
 
 namespace platform::node {
 
 namespace {
 
 std::optional<PasteboardData> bytes(napi_env env, napi_value v) {
-  if (js::typeOf(env, v) == napi_string) {
-    auto s = js::string(env, v);
+  if (typeOf(env, v) == napi_string) {
+    auto s = readString(env, v);
     if (!s) return std::nullopt;
     return PasteboardData(s->begin(), s->end());
   }
@@ -41,19 +41,19 @@ std::optional<PasteboardData> bytes(napi_env env, napi_value v) {
 }  // namespace
 
 std::optional<std::vector<PasteboardItem>> pasteboardItemsFrom(napi_env env, napi_value items) {
-  auto list = js::array(env, items);
+  auto list = readArray(env, items);
   if (!list) return std::nullopt;
   std::vector<PasteboardItem> out;
   for (napi_value item : *list) {
-    if (js::typeOf(env, item) != napi_object) return std::nullopt;
+    if (typeOf(env, item) != napi_object) return std::nullopt;
     napi_value keys;
     if (napi_get_property_names(env, item, &keys) != napi_ok) return std::nullopt;
     PasteboardItem pi;
-    for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
-      auto type = js::string(env, key);
+    for (napi_value key : readArray(env, keys).value_or(std::vector<napi_value>{})) {
+      auto type = readString(env, key);
       napi_value data;
       if (!type || napi_get_property(env, item, key, &data) != napi_ok) return std::nullopt;
-      if (js::typeOf(env, data) == napi_null) {
+      if (typeOf(env, data) == napi_null) {
         pi.addTypeWithoutData(*type);
         continue;
       }

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "attribute_values.hpp"
-#include "napi_values.hpp"
+#include "flag_setters.hpp"
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/errors.hpp"
+#include "platform/node/exports.hpp"
+#include "platform/node/readers.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace platform::node {
@@ -22,46 +27,46 @@ Desktop& desktop() { return platform::sim::shared(); }
 // entry as the window server lists it, each value as toValue reads it (the
 // bounds as {dictionary: {X, Y, Width, Height}}); appended behind the others.
 napi_value addWindowEntry(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 2);
+  auto a = leadingArguments<2>(env, info);
   const char* usage = "Expected ({key: value, ...}, desktopElement?)";
-  if (js::typeOf(env, a[0]) != napi_object || js::array(env, a[0])) return js::typeError(env, usage);
+  if (typeOf(env, a[0]) != napi_object || readArray(env, a[0])) return throwTypeError(env, usage);
   napi_value keys;
-  if (napi_get_property_names(env, a[0], &keys) != napi_ok) return js::typeError(env, usage);
+  if (napi_get_property_names(env, a[0], &keys) != napi_ok) return throwTypeError(env, usage);
   CFValue::Dictionary entry;
-  for (napi_value key : js::array(env, keys).value_or(std::vector<napi_value>{})) {
-    auto name = js::string(env, key);
+  for (napi_value key : readArray(env, keys).value_or(std::vector<napi_value>{})) {
+    auto name = readString(env, key);
     napi_value item;
-    if (!name || napi_get_property(env, a[0], key, &item) != napi_ok) return js::typeError(env, usage);
+    if (!name || napi_get_property(env, a[0], key, &item) != napi_ok) return throwTypeError(env, usage);
     auto value = toValue(env, item);
-    if (!value) return js::typeError(env, usage);
+    if (!value) return throwTypeError(env, usage);
     entry.emplace_back(*name, std::move(*value));
   }
-  bool desktopElement = js::isNullish(env, a[1]) ? false : js::boolean(env, a[1]).value_or(false);
+  bool desktopElement = isNullish(env, a[1]) ? false : readBoolean(env, a[1]).value_or(false);
   desktop().addWindowEntry(std::move(entry), desktopElement);
-  return js::undefined(env);
+  return undefined(env);
 }
 
 napi_value setWindowListUnavailable(napi_env env, napi_callback_info info) {
-  return js::booleanSetter(env, info, [](bool unavailable) { desktop().setWindowListUnavailable(unavailable); });
+  return booleanSetter(env, info, [](bool unavailable) { desktop().setWindowListUnavailable(unavailable); });
 }
 
 // setParameterizedAttribute(element, name, [[parameter, answer], ...]): a
 // read with a listed parameter gives its answer ({error: code} answers that
 // error); any other parameter answers kAXErrorIllegalArgument.
 napi_value setParameterizedAttribute(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 3);
-  auto element = js::integer(env, a[0]);
-  auto name = js::string(env, a[1]);
-  auto pairs = js::array(env, a[2]);
+  auto a = leadingArguments<3>(env, info);
+  auto element = readInt64(env, a[0]);
+  auto name = readString(env, a[1]);
+  auto pairs = readArray(env, a[2]);
   const char* usage = "Expected (element, name, [[parameter, answer], ...])";
-  if (!element || !name || !pairs) return js::typeError(env, usage);
+  if (!element || !name || !pairs) return throwTypeError(env, usage);
   std::vector<std::pair<CFValue, CFValue>> answers;
   for (napi_value pair : *pairs) {
-    auto items = js::array(env, pair);
-    if (!items || items->size() != 2) return js::typeError(env, usage);
+    auto items = readArray(env, pair);
+    if (!items || items->size() != 2) return throwTypeError(env, usage);
     auto parameter = toValue(env, (*items)[0]);
     auto answer = toValue(env, (*items)[1]);
-    if (!parameter || !answer) return js::typeError(env, usage);
+    if (!parameter || !answer) return throwTypeError(env, usage);
     answers.emplace_back(std::move(*parameter), std::move(*answer));
   }
   desktop().setParameterizedAttribute(
@@ -74,20 +79,18 @@ napi_value setParameterizedAttribute(napi_env env, napi_callback_info info) {
         }
         return support::Unexpected<AXError>(AXError::IllegalArgument);
       });
-  return js::undefined(env);
+  return undefined(env);
 }
 
 }  // namespace
 
 bool defineRawAnswerFunctions(napi_env env, napi_value exports) {
   const napi_property_descriptor properties[] = {
-#define RAW_ANSWER_FUNCTION(name) {#name, nullptr, name, nullptr, nullptr, nullptr, napi_enumerable, nullptr}
-      RAW_ANSWER_FUNCTION(addWindowEntry),
-      RAW_ANSWER_FUNCTION(setWindowListUnavailable),
-      RAW_ANSWER_FUNCTION(setParameterizedAttribute),
-#undef RAW_ANSWER_FUNCTION
+      method("addWindowEntry", addWindowEntry),
+      method("setWindowListUnavailable", setWindowListUnavailable),
+      method("setParameterizedAttribute", setParameterizedAttribute),
   };
-  return napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties) == napi_ok;
+  return defineExports(env, exports, properties);
 }
 
 }  // namespace platform::node

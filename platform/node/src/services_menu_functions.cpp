@@ -2,8 +2,12 @@
 
 #include <string>
 
-#include "napi_values.hpp"
 #include "pasteboard_values.hpp"
+#include "platform/node/arguments.hpp"
+#include "platform/node/builders.hpp"
+#include "platform/node/errors.hpp"
+#include "platform/node/exports.hpp"
+#include "platform/node/readers.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace platform::node {
@@ -13,19 +17,19 @@ namespace {
 sim::SimApplication& application() { return sim::shared().application(); }
 
 napi_value setSharedApplicationExists(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 1);
-  auto exists = js::boolean(env, a[0]);
-  if (!exists) return js::typeError(env, "Expected (boolean)");
+  auto a = leadingArguments<1>(env, info);
+  auto exists = readBoolean(env, a[0]);
+  if (!exists) return throwTypeError(env, "Expected (boolean)");
   application().setSharedApplicationExists(*exists);
-  return js::undefined(env);
+  return undefined(env);
 }
 
 napi_value hasServicesProvider(napi_env env, napi_callback_info) {
-  return js::makeBoolean(env, application().hasServicesProvider());
+  return makeBoolean(env, application().hasServicesProvider());
 }
 
 napi_value dynamicServicesUpdates(napi_env env, napi_callback_info) {
-  return js::makeNumber(env, application().dynamicServicesUpdates());
+  return makeNumber(env, application().dynamicServicesUpdates());
 }
 
 // performService("sendText" | "sendFiles", items, {userData, errorSlot}):
@@ -34,29 +38,22 @@ napi_value dynamicServicesUpdates(napi_env env, napi_callback_info) {
 // {delivered, error}: whether a provider answered, and the error text it
 // stored or null. With errorSlot false the provider gets no place for one.
 napi_value performService(napi_env env, napi_callback_info info) {
-  auto a = js::arguments(env, info, 3);
+  auto a = leadingArguments<3>(env, info);
   const char* usage = "Expected (message, [{type: data}, ...], {userData, errorSlot}?)";
-  auto message = js::string(env, a[0]);
+  auto message = readString(env, a[0]);
   auto items = pasteboardItemsFrom(env, a[1]);
-  if (!message || !items) return js::typeError(env, usage);
+  if (!message || !items) return throwTypeError(env, usage);
   std::string userData;
   bool errorSlot = true;
-  if (!js::isNullish(env, a[2])) {
-    if (js::typeOf(env, a[2]) != napi_object) return js::typeError(env, usage);
-    if (auto u = js::property(env, a[2], "userData")) userData = js::string(env, *u).value_or("");
-    if (auto e = js::property(env, a[2], "errorSlot")) errorSlot = js::boolean(env, *e).value_or(true);
+  if (!isNullish(env, a[2])) {
+    if (typeOf(env, a[2]) != napi_object) return throwTypeError(env, usage);
+    if (auto u = readProperty(env, a[2], "userData")) userData = readString(env, *u).value_or("");
+    if (auto e = readProperty(env, a[2], "errorSlot")) errorSlot = readBoolean(env, *e).value_or(true);
   }
   auto answer = application().performService(*message, *items, userData, errorSlot);
-  napi_value out;
-  napi_value error;
-  napi_create_object(env, &out);
-  if (answer.error) {
-    error = js::makeString(env, *answer.error);
-  } else {
-    napi_get_null(env, &error);
-  }
-  js::set(env, out, "delivered", js::makeBoolean(env, answer.delivered));
-  js::set(env, out, "error", error);
+  napi_value out = makeObject(env);
+  setProperty(env, out, "delivered", makeBoolean(env, answer.delivered));
+  setProperty(env, out, "error", answer.error ? makeString(env, *answer.error) : makeNull(env));
   return out;
 }
 
@@ -64,14 +61,12 @@ napi_value performService(napi_env env, napi_callback_info info) {
 
 bool defineServicesMenuFunctions(napi_env env, napi_value exports) {
   const napi_property_descriptor properties[] = {
-#define SERVICES_MENU_FUNCTION(name) {#name, nullptr, name, nullptr, nullptr, nullptr, napi_enumerable, nullptr}
-      SERVICES_MENU_FUNCTION(setSharedApplicationExists),
-      SERVICES_MENU_FUNCTION(hasServicesProvider),
-      SERVICES_MENU_FUNCTION(dynamicServicesUpdates),
-      SERVICES_MENU_FUNCTION(performService),
-#undef SERVICES_MENU_FUNCTION
+      method("setSharedApplicationExists", setSharedApplicationExists),
+      method("hasServicesProvider", hasServicesProvider),
+      method("dynamicServicesUpdates", dynamicServicesUpdates),
+      method("performService", performService),
   };
-  return napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties) == napi_ok;
+  return defineExports(env, exports, properties);
 }
 
 }  // namespace platform::node
