@@ -11,6 +11,10 @@
 #   Runs `node --test file.js` from CTest with the label `node`. Each module
 #   target's path is handed to the test in the variable
 #   <TARGET_IN_UPPER_CASE>_NODE (platform_sim -> PLATFORM_SIM_NODE).
+#
+# project_add_node_tests(PREFIX prefix [MODULES target...] [ENVIRONMENT VAR=value...])
+#   One such test for each tests/*.test.js of the calling folder, named
+#   <prefix>_<file name>_node.
 include_guard(GLOBAL)
 
 find_program(NODE_EXECUTABLE node REQUIRED)
@@ -51,4 +55,14 @@ function(project_add_node_test)
   endforeach()
   add_test(NAME ${ARG_NAME} COMMAND ${NODE_EXECUTABLE} --test ${ARG_FILE})
   set_tests_properties(${ARG_NAME} PROPERTIES LABELS node ENVIRONMENT "${env}")
+endfunction()
+
+function(project_add_node_tests)
+  cmake_parse_arguments(ARG "" "PREFIX" "MODULES;ENVIRONMENT" ${ARGN})
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.test.js)
+  foreach(test_file IN LISTS test_files)
+    get_filename_component(test_name ${test_file} NAME_WE)
+    project_add_node_test(NAME ${ARG_PREFIX}_${test_name}_node FILE ${test_file}
+      MODULES ${ARG_MODULES} ENVIRONMENT ${ARG_ENVIRONMENT})
+  endforeach()
 endfunction()
