@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "deskpilot/app_focused_element.hpp"
-#include "deskpilot/element_at_point.hpp"
 #include "deskpilot/envelope.hpp"
 #include "deskpilot/input_routing.hpp"
 #include "deskpilot/own_pid.hpp"
@@ -39,7 +38,11 @@ bool hasRole(MenuPolicy& policy, const Element& element, std::string_view role) 
   return v[0] && v[0]->isString() && v[0]->string() == role;
 }
 
-std::optional<Element> found(const platform::AXResult<std::optional<Element>>& hit) {
+// The element an accessibility hit test at the point finds, asked of the
+// system-wide element or an application's element; the call takes the point
+// in single precision.
+std::optional<Element> elementAt(platform::Accessibility& ax, const Element& asked, double x, double y) {
+  auto hit = ax.copyElementAtPosition(asked, static_cast<float>(x), static_cast<float>(y));
   if (!hit || !*hit) return std::nullopt;
   return **hit;
 }
@@ -210,12 +213,12 @@ Value checkActivation(const Desk& desk, MenuPolicy& policy, const InputEvent& ev
     std::optional<Element> hit;
     if (!event.pid) {
       auto windows = pointerWindows(desk.services.windowServer, desk.cursors, {*event.x, *event.y});
-      if (canHitTestSystem(windows)) hit = found(elementAtPoint(ax, systemWide, *event.x, *event.y));
+      if (canHitTestSystem(windows)) hit = elementAt(ax, systemWide, *event.x, *event.y);
     } else if (*event.pid != ownPid()) {
       // This process's own windows are never hit-tested.
       Element app = ax.createApplication(*event.pid);
       (void)ax.setMessagingTimeout(app, kVettingTimeout);
-      hit = found(elementAtPoint(ax, app, *event.x, *event.y));
+      hit = elementAt(ax, app, *event.x, *event.y);
     }
     if (hit) return policy.activationResult(policy.refusedMenu(*hit));
     if (!onBackgroundSurface(desk, event)) policy.setUnread();

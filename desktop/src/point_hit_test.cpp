@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "deskpilot/element_at_point.hpp"
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observation_lookup.hpp"
 #include "deskpilot/window_list.hpp"
@@ -80,7 +79,9 @@ Value hitFound(const Chain& hitChain) {
 }
 
 ElementHit hitTest(platform::Accessibility& ax, const Element& asked, platform::Point point) {
-  auto found = elementAtPoint(ax, asked, point.x, point.y);
+  // The call takes the point in single precision; a success may come
+  // without an element.
+  auto found = ax.copyElementAtPosition(asked, static_cast<float>(point.x), static_cast<float>(point.y));
   if (!found) return ElementHit{std::nullopt, hitStatus(found.error() == AXError::NoValue ? "none" : "unavailable")};
   if (!*found) return ElementHit{std::nullopt, hitStatus("none")};
   return ElementHit{**found, nullptr};

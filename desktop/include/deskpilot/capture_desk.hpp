@@ -14,6 +14,8 @@ struct CaptureDesk {
 };
 
 // The process-wide capture desk.
-CaptureDesk processCaptureDesk();
+inline CaptureDesk processCaptureDesk() {
+  return CaptureDesk{processDesk(), platform::screenCapture(), platform::applicationIcons()};
+}
 
 }  // namespace deskpilot

@@ -16,6 +16,6 @@ struct Desk {
 };
 
 // The process-wide desk.
-Desk processDesk();
+inline Desk processDesk() { return Desk{platform::services(), registry(), cursorWindows()}; }
 
 }  // namespace deskpilot

@@ -19,6 +19,8 @@ struct InputDesk {
 };
 
 // The process-wide input desk.
-InputDesk processInputDesk();
+inline InputDesk processInputDesk() {
+  return InputDesk{platform::services(), cursorWindows(), agentInput(), windowPointerTransport()};
+}
 
 }  // namespace deskpilot
