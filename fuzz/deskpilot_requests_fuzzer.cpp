@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/decode.hpp"
+#include "core/request_records.hpp"
 #include "deskpilot/activate.hpp"
-#include "deskpilot/decode.hpp"
 #include "deskpilot/element_action.hpp"
 #include "deskpilot/input_event.hpp"
 #include "deskpilot/live_check.hpp"
-#include "deskpilot/request_records.hpp"
 #include "deskpilot/subtree.hpp"
 #include "deskpilot/window_action.hpp"
 #include "fuzz/check.hpp"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
+#include "core/process_start_time.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observed_window.hpp"
-#include "deskpilot/process_start_time.hpp"
 #include "deskpilot/window_list.hpp"
 
 namespace deskpilot {

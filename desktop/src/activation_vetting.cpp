@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/app_focused_element.hpp"
-#include "deskpilot/envelope.hpp"
+#include "core/app_focused_element.hpp"
+#include "core/envelope.hpp"
+#include "core/own_pid.hpp"
 #include "deskpilot/input_routing.hpp"
-#include "deskpilot/own_pid.hpp"
 #include "deskpilot/pointer_target.hpp"
 #include "deskpilot/pointer_windows.hpp"
 

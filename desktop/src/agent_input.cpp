@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/own_pid.hpp"
 #include "deskpilot/agent_tag.hpp"
-#include "deskpilot/own_pid.hpp"
 
 namespace deskpilot {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/envelope.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/window_list.hpp"
 #include "deskpilot/window_screenshot.hpp"
 #include "support/image/draw.hpp"

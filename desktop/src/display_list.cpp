@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/rect.hpp"
+#include "core/rect.hpp"
 
 namespace deskpilot {
 

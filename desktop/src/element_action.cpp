@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "deskpilot/app_focused_element.hpp"
+#include "core/app_focused_element.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/menu_policy.hpp"
 #include "support/text/c_number.hpp"
 #include "support/text/spaces_and_tabs.hpp"

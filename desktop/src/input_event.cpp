@@ -1,6 +1,6 @@
 #include "deskpilot/input_event.hpp"
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 
 namespace deskpilot {
 

@@ -1,6 +1,6 @@
 #include "deskpilot/input_routing.hpp"
 
-#include "deskpilot/envelope.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/event_building.hpp"
 #include "deskpilot/pointer_target.hpp"
 #include "deskpilot/runs_chromium.hpp"

@@ -2,15 +2,15 @@
 
 #include <utility>
 
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
+#include "core/own_pid.hpp"
 #include "deskpilot/activation_vetting.hpp"
 #include "deskpilot/background_pointer.hpp"
 #include "deskpilot/clip.hpp"
-#include "deskpilot/decode.hpp"
 #include "deskpilot/element_description.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/menu_policy.hpp"
-#include "deskpilot/own_pid.hpp"
 #include "deskpilot/point_hit_test.hpp"
 #include "deskpilot/target_app_focus.hpp"
 #include "deskpilot/window_list.hpp"

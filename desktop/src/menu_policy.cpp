@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "deskpilot/envelope.hpp"
+#include "core/envelope.hpp"
 #include "support/text/spaces_and_tabs.hpp"
 #include "support/text/utf16.hpp"
 

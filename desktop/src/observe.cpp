@@ -1,6 +1,6 @@
 #include "deskpilot/observe.hpp"
 
-#include "deskpilot/envelope.hpp"
+#include "core/envelope.hpp"
 #include "observe_run.hpp"
 
 namespace deskpilot {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/desk.hpp"
+#include "core/observation.hpp"
+#include "core/on_screen_window.hpp"
+#include "core/request_records.hpp"
 #include "deskpilot/ax_reader.hpp"
 #include "deskpilot/ax_window_candidate.hpp"
-#include "deskpilot/desk.hpp"
 #include "deskpilot/menu_policy.hpp"
-#include "deskpilot/observation.hpp"
-#include "deskpilot/on_screen_window.hpp"
-#include "deskpilot/request_records.hpp"
 #include "deskpilot/walk_rules.hpp"
 #include "support/json/value.hpp"
 

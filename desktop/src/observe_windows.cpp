@@ -2,7 +2,7 @@
 // window records with stable ids, and the reasons for every window not read.
 #include <algorithm>
 
-#include "deskpilot/app_focused_element.hpp"
+#include "core/app_focused_element.hpp"
 #include "deskpilot/clip.hpp"
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observe.hpp"

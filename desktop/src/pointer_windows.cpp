@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
-#include "deskpilot/own_pid.hpp"
-#include "deskpilot/rect.hpp"
+#include "core/own_pid.hpp"
+#include "core/rect.hpp"
 #include "deskpilot/window_list.hpp"
 
 namespace deskpilot {

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/decode.hpp"
+#include "core/request_records.hpp"
 #include "deskpilot/capture.hpp"
 #include "deskpilot/character_limit.hpp"
-#include "deskpilot/decode.hpp"
 #include "deskpilot/preview_icon.hpp"
-#include "deskpilot/request_records.hpp"
 
 namespace deskpilot {
 

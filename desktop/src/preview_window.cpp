@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/own_pid.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/own_pid.hpp"
 #include "deskpilot/window_list.hpp"
 #include "platform/window_server.hpp"
 

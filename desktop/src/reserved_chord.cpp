@@ -1,6 +1,6 @@
 #include "deskpilot/reserved_chord.hpp"
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 
 namespace deskpilot {
 

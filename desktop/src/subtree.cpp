@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/decode.hpp"
 #include "deskpilot/element_description.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/observation_lookup.hpp"
 #include "deskpilot/walk_rules.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/app_focused_element.hpp"
+#include "core/app_focused_element.hpp"
 
 namespace deskpilot {
 

@@ -5,9 +5,9 @@
 #include <tuple>
 #include <utility>
 
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/observed_window.hpp"
 #include "deskpilot/window_display.hpp"
 #include "deskpilot/window_list.hpp"

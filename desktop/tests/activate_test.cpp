@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/envelope.hpp"
+#include "core/envelope.hpp"
 #include "scripted_desktop.hpp"
 
 namespace deskpilot::testing {

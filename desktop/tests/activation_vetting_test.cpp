@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/activation_vetting.hpp"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/pointer_windows.hpp"
 #include "menu_scene.hpp"
 

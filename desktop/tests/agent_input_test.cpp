@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/decode.hpp"
 #include "deskpilot/agent_tag.hpp"
-#include "deskpilot/decode.hpp"
 #include "deskpilot/input_routing.hpp"
 #include "deskpilot/input_state.hpp"
 #include "input_scene.hpp"

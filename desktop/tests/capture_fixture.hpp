@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cursor_windows.hpp"
+#include "core/registry.hpp"
 #include "deskpilot/capture_desk.hpp"
-#include "deskpilot/cursor_windows.hpp"
-#include "deskpilot/registry.hpp"
 #include "platform/sim/desktop.hpp"
 #include "platform/sim/screen_capture.hpp"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "capture_fixture.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/capture.hpp"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/preview.hpp"
 
 namespace deskpilot {

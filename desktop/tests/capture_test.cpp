@@ -5,8 +5,8 @@
 #include <string>
 
 #include "capture_fixture.hpp"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 
 namespace deskpilot {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/element_action.hpp"
-#include "deskpilot/envelope.hpp"
 #include "menu_scene.hpp"
 
 namespace deskpilot {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 #include "deskpilot/event_building.hpp"
 #include "input_scene.hpp"
 #include "support/text/utf16.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/decode.hpp"
 #include "deskpilot/agent_tag.hpp"
-#include "deskpilot/decode.hpp"
 #include "deskpilot/input_routing.hpp"
 #include "deskpilot/pointer_target.hpp"
 #include "deskpilot/runs_chromium.hpp"

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
+#include "core/observation.hpp"
 #include "deskpilot/live_check.hpp"
-#include "deskpilot/observation.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 #include "deskpilot/live_check.hpp"
 #include "live_check_scene.hpp"
 

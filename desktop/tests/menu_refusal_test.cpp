@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "deskpilot/envelope.hpp"
+#include "core/envelope.hpp"
 #include "menu_scene.hpp"
 
 namespace deskpilot {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "capture_fixture.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/character_limit.hpp"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/preview_icon.hpp"
 #include "support/text/base64.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/subtree.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"

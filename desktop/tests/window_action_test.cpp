@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/decode.hpp"
-#include "deskpilot/envelope.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/observed_window.hpp"
 #include "scripted_desktop.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "deskpilot/desk.hpp"
+#include "core/desk.hpp"
 #include "support/json/value.hpp"
 
 namespace deskpilot {

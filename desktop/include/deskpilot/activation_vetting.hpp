@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "deskpilot/desk.hpp"
+#include "core/desk.hpp"
 #include "deskpilot/input_event.hpp"
 #include "deskpilot/menu_policy.hpp"
 #include "platform/element.hpp"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/rect.hpp"
 #include "deskpilot/desktop_read_budget.hpp"
-#include "deskpilot/rect.hpp"
 #include "platform/accessibility.hpp"
 #include "platform/process_info.hpp"
 

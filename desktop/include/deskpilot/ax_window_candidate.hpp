@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "deskpilot/rect.hpp"
+#include "core/rect.hpp"
 #include "platform/element.hpp"
 
 namespace deskpilot {

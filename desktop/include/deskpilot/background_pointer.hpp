@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "core/desk.hpp"
+#include "core/observation.hpp"
+#include "core/on_screen_window.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/desk.hpp"
-#include "deskpilot/observation.hpp"
-#include "deskpilot/on_screen_window.hpp"
 #include "deskpilot/window_pointer_transport.hpp"
 #include "platform/element.hpp"
 #include "platform/geometry.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "deskpilot/desk.hpp"
+#include "core/desk.hpp"
 #include "deskpilot/reserved_chord.hpp"
 #include "platform/accessibility.hpp"
 #include "support/json/value.hpp"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/desk.hpp"
+#include "core/on_screen_window.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/desk.hpp"
-#include "deskpilot/on_screen_window.hpp"
 #include "platform/element.hpp"
 
 namespace deskpilot {

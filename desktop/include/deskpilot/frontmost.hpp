@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deskpilot/desk.hpp"
+#include "core/desk.hpp"
 #include "support/json/value.hpp"
 
 namespace deskpilot {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/cursor_windows.hpp"
 #include "deskpilot/agent_input.hpp"
-#include "deskpilot/cursor_windows.hpp"
 #include "deskpilot/window_pointer_transport.hpp"
 #include "platform/services.hpp"
 

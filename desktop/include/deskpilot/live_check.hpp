@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/desk.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/desk.hpp"
 #include "deskpilot/input_event.hpp"
 #include "deskpilot/reserved_chord.hpp"
 #include "deskpilot/window_pointer_transport.hpp"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/registry.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/registry.hpp"
 #include "deskpilot/reserved_chord.hpp"
 #include "support/json/value.hpp"
 

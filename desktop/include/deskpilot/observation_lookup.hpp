@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/observation.hpp"
+#include "core/observation.hpp"
 #include "platform/cf_value.hpp"
 #include "platform/element.hpp"
 

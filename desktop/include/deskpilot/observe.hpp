@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "deskpilot/desk.hpp"
-#include "deskpilot/request_records.hpp"
+#include "core/desk.hpp"
+#include "core/request_records.hpp"
 #include "support/json/value.hpp"
 
 namespace deskpilot {

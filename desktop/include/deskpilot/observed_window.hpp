@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "deskpilot/registry.hpp"
+#include "core/registry.hpp"
 
 namespace deskpilot {
 

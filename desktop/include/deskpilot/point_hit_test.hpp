@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/desk.hpp"
+#include "core/observation.hpp"
 #include "deskpilot/ax_reader.hpp"
-#include "deskpilot/desk.hpp"
-#include "deskpilot/observation.hpp"
 #include "deskpilot/pointer_windows.hpp"
 #include "platform/accessibility.hpp"
 #include "platform/geometry.hpp"

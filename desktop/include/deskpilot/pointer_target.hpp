@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "deskpilot/cursor_windows.hpp"
-#include "deskpilot/on_screen_window.hpp"
+#include "core/cursor_windows.hpp"
+#include "core/on_screen_window.hpp"
 #include "platform/cf_value.hpp"
 #include "platform/events.hpp"
 #include "platform/window_server.hpp"

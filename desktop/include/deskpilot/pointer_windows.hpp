@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "deskpilot/cursor_windows.hpp"
+#include "core/cursor_windows.hpp"
 #include "platform/geometry.hpp"
 #include "platform/window_server.hpp"
 

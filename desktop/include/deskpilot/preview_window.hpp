@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "deskpilot/desk.hpp"
-#include "deskpilot/on_screen_window.hpp"
-#include "deskpilot/process_start_time.hpp"
-#include "deskpilot/rect.hpp"
+#include "core/desk.hpp"
+#include "core/on_screen_window.hpp"
+#include "core/process_start_time.hpp"
+#include "core/rect.hpp"
 #include "platform/element.hpp"
 #include "platform/workspace.hpp"
 

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/on_screen_window.hpp"
+#include "core/registry.hpp"
+#include "core/request_records.hpp"
 #include "deskpilot/ax_window_candidate.hpp"
-#include "deskpilot/on_screen_window.hpp"
-#include "deskpilot/registry.hpp"
-#include "deskpilot/request_records.hpp"
 #include "platform/element.hpp"
 
 // The small rules the observation applies while it lists windows and walks

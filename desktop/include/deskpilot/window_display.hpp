@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "deskpilot/rect.hpp"
+#include "core/rect.hpp"
 #include "platform/services.hpp"
 
 namespace deskpilot {

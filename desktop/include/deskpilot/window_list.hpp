@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/desk.hpp"
-#include "deskpilot/on_screen_window.hpp"
-#include "deskpilot/rect.hpp"
+#include "core/desk.hpp"
+#include "core/on_screen_window.hpp"
+#include "core/rect.hpp"
 #include "platform/cf_value.hpp"
 
 namespace deskpilot {

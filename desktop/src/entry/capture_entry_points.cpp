@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/capture.hpp"
-#include "deskpilot/decode.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/envelope.hpp"
 
 extern "C" {
 

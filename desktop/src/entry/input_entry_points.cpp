@@ -1,9 +1,9 @@
 #include <cstdint>
 
-#include "deskpilot/decode.hpp"
-#include "deskpilot/desk.hpp"
+#include "core/decode.hpp"
+#include "core/desk.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/frontmost.hpp"
 #include "deskpilot/input_desk.hpp"
 #include "deskpilot/input_routing.hpp"

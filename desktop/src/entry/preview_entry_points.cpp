@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/envelope.hpp"
 #include "deskpilot/preview.hpp"
 #include "support/text/utf8.hpp"
 

@@ -1,8 +1,8 @@
-#include "deskpilot/request_records.hpp"
+#include "core/request_records.hpp"
 
 #include <gtest/gtest.h>
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 
 namespace deskpilot {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "deskpilot/registry.hpp"
+#include "core/registry.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace deskpilot {

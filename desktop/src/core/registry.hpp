@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/observation.hpp"
-#include "deskpilot/on_screen_window.hpp"
-#include "deskpilot/window_identity.hpp"
+#include "core/observation.hpp"
+#include "core/on_screen_window.hpp"
+#include "core/window_identity.hpp"
 #include "platform/services.hpp"
 
 namespace deskpilot {

@@ -1,4 +1,4 @@
-#include "deskpilot/cursor_windows.hpp"
+#include "core/cursor_windows.hpp"
 
 #include "platform/window_server.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/rect.hpp"
+#include "core/rect.hpp"
 #include "support/json/value.hpp"
 
 // The request records of observation, capture and preview pinning. Each is

@@ -1,11 +1,11 @@
-#include "deskpilot/envelope.hpp"
+#include "core/envelope.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <limits>
 
-#include "deskpilot/rect.hpp"
+#include "core/rect.hpp"
 
 namespace deskpilot {
 namespace {

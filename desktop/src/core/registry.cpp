@@ -1,4 +1,4 @@
-#include "deskpilot/registry.hpp"
+#include "core/registry.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "deskpilot/process_start_time.hpp"
+#include "core/process_start_time.hpp"
 
 namespace deskpilot {
 

@@ -1,4 +1,4 @@
-#include "deskpilot/own_pid.hpp"
+#include "core/own_pid.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 
 #include <limits>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/process_start_time.hpp"
+#include "core/process_start_time.hpp"
 #include "platform/element.hpp"
 
 namespace deskpilot {

@@ -1,6 +1,6 @@
-#include "deskpilot/request_records.hpp"
+#include "core/request_records.hpp"
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 
 namespace deskpilot {
 

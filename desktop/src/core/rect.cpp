@@ -1,8 +1,8 @@
-#include "deskpilot/rect.hpp"
+#include "core/rect.hpp"
 
 #include <cmath>
 
-#include "deskpilot/decode.hpp"
+#include "core/decode.hpp"
 
 namespace deskpilot {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "deskpilot/cursor_windows.hpp"
-#include "deskpilot/registry.hpp"
+#include "core/cursor_windows.hpp"
+#include "core/registry.hpp"
 #include "platform/services.hpp"
 
 namespace deskpilot {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "deskpilot/rect.hpp"
+#include "core/rect.hpp"
 
 namespace deskpilot {
 

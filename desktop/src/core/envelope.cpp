@@ -1,4 +1,4 @@
-#include "deskpilot/envelope.hpp"
+#include "core/envelope.hpp"
 
 #include <cstdlib>
 #include <cstring>

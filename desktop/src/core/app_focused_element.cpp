@@ -1,4 +1,4 @@
-#include "deskpilot/app_focused_element.hpp"
+#include "core/app_focused_element.hpp"
 
 namespace deskpilot {
 

@@ -1,9 +1,9 @@
-#include "deskpilot/registry.hpp"
+#include "core/registry.hpp"
 
 #include <gtest/gtest.h>
 
-#include "deskpilot/app_focused_element.hpp"
-#include "deskpilot/process_start_time.hpp"
+#include "core/app_focused_element.hpp"
+#include "core/process_start_time.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace deskpilot {
