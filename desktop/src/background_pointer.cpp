@@ -10,7 +10,7 @@
 #include "deskpilot/pointer_target.hpp"
 #include "deskpilot/runs_chromium.hpp"
 #include "deskpilot/target_app_focus.hpp"
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

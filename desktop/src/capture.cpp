@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/envelope.hpp"
-#include "deskpilot/ax_reader.hpp"
-#include "deskpilot/window_list.hpp"
 #include "deskpilot/window_screenshot.hpp"
+#include "reading/ax_reader.hpp"
+#include "reading/window_list.hpp"
 #include "support/image/draw.hpp"
 #include "support/image/png_encoder.hpp"
 

@@ -8,8 +8,8 @@
 #include "core/app_focused_element.hpp"
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/ax_reader.hpp"
 #include "deskpilot/menu_policy.hpp"
+#include "reading/ax_reader.hpp"
 #include "support/text/c_number.hpp"
 #include "support/text/spaces_and_tabs.hpp"
 

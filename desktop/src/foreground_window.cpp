@@ -1,6 +1,6 @@
 #include "deskpilot/foreground_window.hpp"
 
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

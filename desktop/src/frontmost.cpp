@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

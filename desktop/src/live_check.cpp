@@ -7,13 +7,13 @@
 #include "core/own_pid.hpp"
 #include "deskpilot/activation_vetting.hpp"
 #include "deskpilot/background_pointer.hpp"
-#include "deskpilot/clip.hpp"
-#include "deskpilot/element_description.hpp"
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/menu_policy.hpp"
 #include "deskpilot/point_hit_test.hpp"
 #include "deskpilot/target_app_focus.hpp"
-#include "deskpilot/window_list.hpp"
+#include "reading/clip.hpp"
+#include "reading/element_description.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

@@ -2,9 +2,9 @@
 // foreground menus, the focus, the stored Observation and the result.
 #include <algorithm>
 
-#include "deskpilot/accessibility_status.hpp"
-#include "deskpilot/element_description.hpp"
 #include "observe_run.hpp"
+#include "reading/accessibility_status.hpp"
+#include "reading/element_description.hpp"
 #include "support/json/writer.hpp"
 
 namespace deskpilot::observing {

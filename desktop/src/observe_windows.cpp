@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/app_focused_element.hpp"
-#include "deskpilot/clip.hpp"
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observe.hpp"
-#include "deskpilot/window_list.hpp"
 #include "observe_run.hpp"
 #include "platform/window_server.hpp"
+#include "reading/clip.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot::observing {
 

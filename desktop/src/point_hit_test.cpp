@@ -4,7 +4,7 @@
 
 #include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observation_lookup.hpp"
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

@@ -5,7 +5,7 @@
 
 #include "core/own_pid.hpp"
 #include "core/rect.hpp"
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

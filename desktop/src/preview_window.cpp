@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/own_pid.hpp"
-#include "deskpilot/ax_reader.hpp"
-#include "deskpilot/window_list.hpp"
 #include "platform/window_server.hpp"
+#include "reading/ax_reader.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

@@ -5,10 +5,10 @@
 
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/ax_reader.hpp"
-#include "deskpilot/element_description.hpp"
 #include "deskpilot/observation_lookup.hpp"
 #include "deskpilot/walk_rules.hpp"
+#include "reading/ax_reader.hpp"
+#include "reading/element_description.hpp"
 
 namespace deskpilot {
 

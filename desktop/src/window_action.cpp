@@ -7,10 +7,10 @@
 
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/ax_reader.hpp"
 #include "deskpilot/observed_window.hpp"
 #include "deskpilot/window_display.hpp"
-#include "deskpilot/window_list.hpp"
+#include "reading/ax_reader.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "deskpilot/background_pointer.hpp"
-#include "deskpilot/window_list.hpp"
 #include "live_check_scene.hpp"
+#include "reading/window_list.hpp"
 
 namespace deskpilot {
 namespace {

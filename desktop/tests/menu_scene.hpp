@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/ax_reader.hpp"
 #include "deskpilot/menu_policy.hpp"
+#include "reading/ax_reader.hpp"
 #include "scripted_desktop.hpp"
 
 namespace deskpilot::testing {

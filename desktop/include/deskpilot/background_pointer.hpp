@@ -9,10 +9,10 @@
 #include "core/desk.hpp"
 #include "core/observation.hpp"
 #include "core/on_screen_window.hpp"
-#include "deskpilot/ax_reader.hpp"
 #include "deskpilot/window_pointer_transport.hpp"
 #include "platform/element.hpp"
 #include "platform/geometry.hpp"
+#include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 
 // The facts that decide whether a pointer event can go to a window that

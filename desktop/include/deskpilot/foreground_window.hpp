@@ -7,8 +7,8 @@
 
 #include "core/desk.hpp"
 #include "core/on_screen_window.hpp"
-#include "deskpilot/ax_reader.hpp"
 #include "platform/element.hpp"
+#include "reading/ax_reader.hpp"
 
 namespace deskpilot {
 

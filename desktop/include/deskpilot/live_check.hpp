@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/desk.hpp"
-#include "deskpilot/ax_reader.hpp"
 #include "deskpilot/input_event.hpp"
 #include "deskpilot/reserved_chord.hpp"
 #include "deskpilot/window_pointer_transport.hpp"
 #include "platform/element.hpp"
+#include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 
 // Inspection: the live check the agent runs just before it acts on what it

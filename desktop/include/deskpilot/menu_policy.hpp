@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/registry.hpp"
-#include "deskpilot/ax_reader.hpp"
 #include "deskpilot/reserved_chord.hpp"
+#include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 
 namespace deskpilot {

@@ -12,10 +12,10 @@
 
 #include "core/desk.hpp"
 #include "core/observation.hpp"
-#include "deskpilot/ax_reader.hpp"
 #include "deskpilot/pointer_windows.hpp"
 #include "platform/accessibility.hpp"
 #include "platform/geometry.hpp"
+#include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 
 // What the system would hit at a point: the accessibility element there and

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "deskpilot/ax_reader.hpp"
 #include "platform/element.hpp"
 #include "platform/workspace.hpp"
+#include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 
 // Whether keyboard input sent to the application of a target window would

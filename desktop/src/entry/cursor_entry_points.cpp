@@ -6,7 +6,7 @@
 #include "core/desk.hpp"
 #include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 extern "C" {
 

@@ -5,8 +5,8 @@
 #include "core/desk.hpp"
 #include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/display_list.hpp"
 #include "deskpilot/observe.hpp"
+#include "reading/display_list.hpp"
 #include "support/text/utf8.hpp"
 
 using deskpilot::encode;

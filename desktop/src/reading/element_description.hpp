@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "deskpilot/ax_reader.hpp"
+#include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 #include "support/json/writer.hpp"
 

@@ -1,4 +1,4 @@
-#include "deskpilot/display_list.hpp"
+#include "reading/display_list.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "deskpilot/ax_reader.hpp"
+#include "reading/ax_reader.hpp"
 
 #include <algorithm>
 #include <cmath>

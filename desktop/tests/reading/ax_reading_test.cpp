@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "deskpilot/accessibility_status.hpp"
-#include "deskpilot/ax_reader.hpp"
-#include "deskpilot/clip.hpp"
-#include "deskpilot/element_description.hpp"
+#include "reading/accessibility_status.hpp"
+#include "reading/ax_reader.hpp"
+#include "reading/clip.hpp"
+#include "reading/element_description.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "deskpilot/display_list.hpp"
-#include "deskpilot/window_list.hpp"
+#include "reading/display_list.hpp"
+#include "reading/window_list.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"
 

@@ -1,9 +1,9 @@
-#include "deskpilot/element_description.hpp"
+#include "reading/element_description.hpp"
 
 #include <charconv>
 #include <cmath>
 
-#include "deskpilot/clip.hpp"
+#include "reading/clip.hpp"
 #include "support/json/value_builder.hpp"
 
 namespace deskpilot {

@@ -1,4 +1,4 @@
-#include "deskpilot/accessibility_status.hpp"
+#include "reading/accessibility_status.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 #include <charconv>
 #include <cmath>

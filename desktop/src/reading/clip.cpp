@@ -1,4 +1,4 @@
-#include "deskpilot/clip.hpp"
+#include "reading/clip.hpp"
 
 namespace deskpilot {
 

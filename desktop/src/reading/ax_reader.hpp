@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/rect.hpp"
-#include "deskpilot/desktop_read_budget.hpp"
 #include "platform/accessibility.hpp"
 #include "platform/process_info.hpp"
+#include "reading/desktop_read_budget.hpp"
 
 namespace deskpilot {
 
