@@ -22,7 +22,7 @@
 #include "core/desk.hpp"
 #include "core/envelope.hpp"
 #include "core/registry.hpp"
-#include "deskpilot/observe.hpp"
+#include "observe/observe.hpp"
 #include "paired_stats.hpp"
 #include "platform/sim/desktop.hpp"
 #include "sim_call_replay.hpp"

@@ -7,8 +7,8 @@
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
 #include "core/process_start_time.hpp"
-#include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observed_window.hpp"
+#include "observe/foreground_window.hpp"
 #include "reading/ax_reader.hpp"
 #include "reading/window_list.hpp"
 

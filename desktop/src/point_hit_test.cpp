@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "deskpilot/foreground_window.hpp"
 #include "deskpilot/observation_lookup.hpp"
+#include "observe/foreground_window.hpp"
 #include "reading/window_list.hpp"
 
 namespace deskpilot {

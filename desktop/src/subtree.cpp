@@ -6,7 +6,7 @@
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
 #include "deskpilot/observation_lookup.hpp"
-#include "deskpilot/walk_rules.hpp"
+#include "observe/walk_rules.hpp"
 #include "reading/ax_reader.hpp"
 #include "reading/element_description.hpp"
 

@@ -5,7 +5,7 @@
 #include "core/desk.hpp"
 #include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/observe.hpp"
+#include "observe/observe.hpp"
 #include "reading/display_list.hpp"
 #include "support/text/utf8.hpp"
 

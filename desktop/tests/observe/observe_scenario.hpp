@@ -11,10 +11,10 @@
 
 #include <string>
 
-#include "deskpilot/observe.hpp"
+#include "observe/observe.hpp"
+#include "scripted_desktop.hpp"
 #include "support/json/reader.hpp"
 #include "support/json/writer.hpp"
-#include "scripted_desktop.hpp"
 
 namespace deskpilot::testing {
 

@@ -20,7 +20,7 @@ using testing::rect;
 std::string text(const Value& v) { return support::json::write(v).value(); }
 
 std::string golden(const std::string& name) {
-  std::string t = test_support::read_file(std::string(PROJECT_SOURCE_DIR) + "/desktop/tests/data/" + name);
+  std::string t = test_support::read_file(std::string(PROJECT_SOURCE_DIR) + "/desktop/tests/observe/data/" + name);
   while (!t.empty() && t.back() == '\n') t.pop_back();
   return t;
 }

@@ -1,4 +1,4 @@
-#include "deskpilot/foreground_window.hpp"
+#include "observe/foreground_window.hpp"
 
 #include "reading/window_list.hpp"
 

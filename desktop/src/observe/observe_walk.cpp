@@ -2,7 +2,7 @@
 // foreground menus, the focus, the stored Observation and the result.
 #include <algorithm>
 
-#include "observe_run.hpp"
+#include "observe/observe_run.hpp"
 #include "reading/accessibility_status.hpp"
 #include "reading/element_description.hpp"
 #include "support/json/writer.hpp"

@@ -11,7 +11,7 @@
 #include "core/on_screen_window.hpp"
 #include "core/registry.hpp"
 #include "core/request_records.hpp"
-#include "deskpilot/ax_window_candidate.hpp"
+#include "observe/ax_window_candidate.hpp"
 #include "platform/element.hpp"
 
 // The small rules the observation applies while it lists windows and walks

@@ -1,4 +1,4 @@
-#include "deskpilot/walk_rules.hpp"
+#include "observe/walk_rules.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
-#include "deskpilot/observe.hpp"
+#include "observe/observe.hpp"
 
 #include "core/envelope.hpp"
-#include "observe_run.hpp"
+#include "observe/observe_run.hpp"
 
 namespace deskpilot {
 

@@ -14,9 +14,9 @@
 #include "core/observation.hpp"
 #include "core/on_screen_window.hpp"
 #include "core/request_records.hpp"
-#include "deskpilot/ax_window_candidate.hpp"
 #include "deskpilot/menu_policy.hpp"
-#include "deskpilot/walk_rules.hpp"
+#include "observe/ax_window_candidate.hpp"
+#include "observe/walk_rules.hpp"
 #include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/app_focused_element.hpp"
-#include "deskpilot/foreground_window.hpp"
-#include "deskpilot/observe.hpp"
-#include "observe_run.hpp"
+#include "observe/foreground_window.hpp"
+#include "observe/observe.hpp"
+#include "observe/observe_run.hpp"
 #include "platform/window_server.hpp"
 #include "reading/clip.hpp"
 #include "reading/window_list.hpp"
