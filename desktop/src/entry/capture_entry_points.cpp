@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/capture.hpp"
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/capture.hpp"
 #include "deskpilot/deskpilot.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
-#include "deskpilot/window_screenshot.hpp"
+#include "capture/window_screenshot.hpp"
 
-#include "deskpilot/complete_frame.hpp"
+#include "capture/complete_frame.hpp"
 
 namespace deskpilot {
 

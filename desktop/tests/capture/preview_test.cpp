@@ -1,4 +1,4 @@
-#include "deskpilot/preview.hpp"
+#include "capture/preview.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "capture/character_limit.hpp"
+#include "capture/preview_icon.hpp"
 #include "capture_fixture.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/character_limit.hpp"
-#include "deskpilot/preview_icon.hpp"
 #include "support/text/base64.hpp"
 
 namespace deskpilot {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "deskpilot/capture_desk.hpp"
-#include "deskpilot/preview_window.hpp"
+#include "capture/capture_desk.hpp"
+#include "capture/preview_window.hpp"
 #include "platform/screen_capture.hpp"
 
 namespace deskpilot {

@@ -1,12 +1,12 @@
-#include "deskpilot/preview.hpp"
+#include "capture/preview.hpp"
 
 #include <string>
 
+#include "capture/capture.hpp"
+#include "capture/character_limit.hpp"
+#include "capture/preview_icon.hpp"
 #include "core/decode.hpp"
 #include "core/request_records.hpp"
-#include "deskpilot/capture.hpp"
-#include "deskpilot/character_limit.hpp"
-#include "deskpilot/preview_icon.hpp"
 
 namespace deskpilot {
 

@@ -1,4 +1,4 @@
-#include "deskpilot/capture.hpp"
+#include "capture/capture.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "capture/window_screenshot.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/window_screenshot.hpp"
 #include "reading/ax_reader.hpp"
 #include "reading/window_list.hpp"
 #include "support/image/draw.hpp"

@@ -1,4 +1,4 @@
-#include "deskpilot/preview_window.hpp"
+#include "capture/preview_window.hpp"
 
 #include <string_view>
 #include <vector>

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "capture/capture.hpp"
+#include "capture/preview.hpp"
 #include "capture_fixture.hpp"
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/capture.hpp"
-#include "deskpilot/preview.hpp"
 
 namespace deskpilot {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/capture_desk.hpp"
+#include "capture/preview_window.hpp"
 #include "core/request_records.hpp"
-#include "deskpilot/capture_desk.hpp"
-#include "deskpilot/preview_window.hpp"
 #include "support/json/value.hpp"
 
 namespace deskpilot {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "deskpilot/capture_desk.hpp"
-#include "deskpilot/preview_stream.hpp"
-#include "deskpilot/preview_window.hpp"
+#include "capture/capture_desk.hpp"
+#include "capture/preview_stream.hpp"
+#include "capture/preview_window.hpp"
 #include "support/json/value.hpp"
 
 namespace deskpilot {

@@ -1,4 +1,4 @@
-#include "deskpilot/complete_frame.hpp"
+#include "capture/complete_frame.hpp"
 
 namespace deskpilot {
 

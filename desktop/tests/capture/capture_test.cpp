@@ -1,4 +1,4 @@
-#include "deskpilot/capture.hpp"
+#include "capture/capture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "deskpilot/preview_stream.hpp"
+#include "capture/preview_stream.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "deskpilot/complete_frame.hpp"
+#include "capture/complete_frame.hpp"
 #include "support/image/jpeg_encoder.hpp"
 
 namespace deskpilot {

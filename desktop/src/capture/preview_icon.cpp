@@ -1,4 +1,4 @@
-#include "deskpilot/preview_icon.hpp"
+#include "capture/preview_icon.hpp"
 
 #include "support/image/draw.hpp"
 #include "support/image/png_encoder.hpp"

@@ -1,4 +1,4 @@
-#include "deskpilot/character_limit.hpp"
+#include "capture/character_limit.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

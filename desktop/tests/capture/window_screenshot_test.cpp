@@ -1,4 +1,4 @@
-#include "deskpilot/window_screenshot.hpp"
+#include "capture/window_screenshot.hpp"
 
 #include <gtest/gtest.h>
 

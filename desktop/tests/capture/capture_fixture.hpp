@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_desk.hpp"
 #include "core/cursor_windows.hpp"
 #include "core/registry.hpp"
-#include "deskpilot/capture_desk.hpp"
 #include "platform/sim/desktop.hpp"
 #include "platform/sim/screen_capture.hpp"
 
