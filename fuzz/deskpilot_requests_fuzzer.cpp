@@ -10,11 +10,11 @@
 #include "core/request_records.hpp"
 #include "deskpilot/activate.hpp"
 #include "deskpilot/element_action.hpp"
-#include "deskpilot/input_event.hpp"
 #include "deskpilot/live_check.hpp"
 #include "deskpilot/subtree.hpp"
 #include "deskpilot/window_action.hpp"
 #include "fuzz/check.hpp"
+#include "input/input_event.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/app_focused_element.hpp"
 #include "core/envelope.hpp"
 #include "core/own_pid.hpp"
-#include "deskpilot/input_routing.hpp"
-#include "deskpilot/pointer_target.hpp"
-#include "deskpilot/pointer_windows.hpp"
+#include "input/input_routing.hpp"
+#include "input/pointer_target.hpp"
+#include "input/pointer_windows.hpp"
 
 namespace deskpilot {
 

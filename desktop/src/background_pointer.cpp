@@ -7,9 +7,9 @@
 
 #include "deskpilot/observation_lookup.hpp"
 #include "deskpilot/point_hit_test.hpp"
-#include "deskpilot/pointer_target.hpp"
-#include "deskpilot/runs_chromium.hpp"
 #include "deskpilot/target_app_focus.hpp"
+#include "input/pointer_target.hpp"
+#include "input/runs_chromium.hpp"
 #include "reading/window_list.hpp"
 
 namespace deskpilot {

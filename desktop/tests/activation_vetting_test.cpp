@@ -6,7 +6,7 @@
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
 #include "deskpilot/activation_vetting.hpp"
-#include "deskpilot/pointer_windows.hpp"
+#include "input/pointer_windows.hpp"
 #include "menu_scene.hpp"
 
 namespace deskpilot {

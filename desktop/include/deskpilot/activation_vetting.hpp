@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "core/desk.hpp"
-#include "deskpilot/input_event.hpp"
 #include "deskpilot/menu_policy.hpp"
+#include "input/input_event.hpp"
 #include "platform/element.hpp"
 #include "support/json/value.hpp"
 

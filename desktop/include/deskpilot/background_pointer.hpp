@@ -9,7 +9,7 @@
 #include "core/desk.hpp"
 #include "core/observation.hpp"
 #include "core/on_screen_window.hpp"
-#include "deskpilot/window_pointer_transport.hpp"
+#include "input/window_pointer_transport.hpp"
 #include "platform/element.hpp"
 #include "platform/geometry.hpp"
 #include "reading/ax_reader.hpp"

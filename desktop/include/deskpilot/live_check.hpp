@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/desk.hpp"
-#include "deskpilot/input_event.hpp"
 #include "deskpilot/reserved_chord.hpp"
-#include "deskpilot/window_pointer_transport.hpp"
+#include "input/input_event.hpp"
+#include "input/window_pointer_transport.hpp"
 #include "platform/element.hpp"
 #include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"

@@ -12,7 +12,7 @@
 
 #include "core/desk.hpp"
 #include "core/observation.hpp"
-#include "deskpilot/pointer_windows.hpp"
+#include "input/pointer_windows.hpp"
 #include "platform/accessibility.hpp"
 #include "platform/geometry.hpp"
 #include "reading/ax_reader.hpp"

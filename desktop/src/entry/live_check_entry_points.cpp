@@ -1,7 +1,7 @@
 #include "deskpilot/deskpilot.h"
 #include "deskpilot/live_check.hpp"
 #include "deskpilot/subtree.hpp"
-#include "deskpilot/window_pointer_transport.hpp"
+#include "input/window_pointer_transport.hpp"
 #include "request_entry.hpp"
 
 extern "C" {

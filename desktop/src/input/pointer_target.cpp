@@ -1,4 +1,4 @@
-#include "deskpilot/pointer_target.hpp"
+#include "input/pointer_target.hpp"
 
 #include <algorithm>
 

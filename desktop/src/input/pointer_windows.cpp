@@ -1,4 +1,4 @@
-#include "deskpilot/pointer_windows.hpp"
+#include "input/pointer_windows.hpp"
 
 #include <limits>
 #include <utility>

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "deskpilot/input_desk.hpp"
-#include "deskpilot/input_event.hpp"
+#include "input/input_desk.hpp"
+#include "input/input_event.hpp"
 #include "platform/workspace.hpp"
 #include "support/json/value.hpp"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/agent_input.hpp"
-#include "deskpilot/input_desk.hpp"
+#include "input/agent_input.hpp"
+#include "input/input_desk.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace deskpilot::testing {

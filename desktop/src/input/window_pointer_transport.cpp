@@ -1,4 +1,4 @@
-#include "deskpilot/window_pointer_transport.hpp"
+#include "input/window_pointer_transport.hpp"
 
 #include "platform/services.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "deskpilot/key_characters.hpp"
+#include "input/key_characters.hpp"
 #include "platform/sim/desktop.hpp"
 #include "support/json/writer.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "deskpilot/frontmost.hpp"
+#include "input/frontmost.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"
 

@@ -1,4 +1,4 @@
-#include "deskpilot/event_building.hpp"
+#include "input/event_building.hpp"
 
 #include "support/text/utf8.hpp"
 

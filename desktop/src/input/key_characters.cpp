@@ -1,4 +1,4 @@
-#include "deskpilot/key_characters.hpp"
+#include "input/key_characters.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "deskpilot/input_routing.hpp"
+#include "input/input_routing.hpp"
 
 #include "core/envelope.hpp"
-#include "deskpilot/event_building.hpp"
-#include "deskpilot/pointer_target.hpp"
-#include "deskpilot/runs_chromium.hpp"
+#include "input/event_building.hpp"
+#include "input/pointer_target.hpp"
+#include "input/runs_chromium.hpp"
 
 namespace deskpilot {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cursor_windows.hpp"
-#include "deskpilot/agent_input.hpp"
-#include "deskpilot/window_pointer_transport.hpp"
+#include "input/agent_input.hpp"
+#include "input/window_pointer_transport.hpp"
 #include "platform/services.hpp"
 
 namespace deskpilot {

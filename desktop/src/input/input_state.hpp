@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deskpilot/agent_input.hpp"
+#include "input/agent_input.hpp"
 #include "platform/services.hpp"
 #include "support/json/value.hpp"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/decode.hpp"
-#include "deskpilot/agent_tag.hpp"
-#include "deskpilot/input_routing.hpp"
-#include "deskpilot/input_state.hpp"
+#include "input/agent_tag.hpp"
+#include "input/input_routing.hpp"
+#include "input/input_state.hpp"
 #include "input_scene.hpp"
 #include "support/json/writer.hpp"
 

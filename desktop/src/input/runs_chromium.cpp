@@ -1,4 +1,4 @@
-#include "deskpilot/runs_chromium.hpp"
+#include "input/runs_chromium.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/decode.hpp"
-#include "deskpilot/event_building.hpp"
+#include "input/event_building.hpp"
 #include "input_scene.hpp"
 #include "support/text/utf16.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/agent_input.hpp"
-#include "deskpilot/input_event.hpp"
+#include "input/agent_input.hpp"
+#include "input/input_event.hpp"
 #include "platform/events.hpp"
 
 namespace deskpilot {

@@ -1,4 +1,4 @@
-#include "deskpilot/input_event.hpp"
+#include "input/input_event.hpp"
 
 #include "core/decode.hpp"
 

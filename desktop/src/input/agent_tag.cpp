@@ -1,4 +1,4 @@
-#include "deskpilot/agent_tag.hpp"
+#include "input/agent_tag.hpp"
 
 namespace deskpilot {
 

@@ -1,4 +1,4 @@
-#include "deskpilot/frontmost.hpp"
+#include "input/frontmost.hpp"
 
 #include <string>
 

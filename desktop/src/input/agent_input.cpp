@@ -1,9 +1,9 @@
-#include "deskpilot/agent_input.hpp"
+#include "input/agent_input.hpp"
 
 #include <algorithm>
 
 #include "core/own_pid.hpp"
-#include "deskpilot/agent_tag.hpp"
+#include "input/agent_tag.hpp"
 
 namespace deskpilot {
 

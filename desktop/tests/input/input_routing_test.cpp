@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/decode.hpp"
-#include "deskpilot/agent_tag.hpp"
-#include "deskpilot/input_routing.hpp"
-#include "deskpilot/pointer_target.hpp"
-#include "deskpilot/runs_chromium.hpp"
+#include "input/agent_tag.hpp"
+#include "input/input_routing.hpp"
+#include "input/pointer_target.hpp"
+#include "input/runs_chromium.hpp"
 #include "input_scene.hpp"
 #include "support/json/writer.hpp"
 

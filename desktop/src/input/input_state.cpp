@@ -1,4 +1,4 @@
-#include "deskpilot/input_state.hpp"
+#include "input/input_state.hpp"
 
 namespace deskpilot {
 
