@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "actions/element_action.hpp"
 #include "core/decode.hpp"
 #include "core/request_records.hpp"
 #include "deskpilot/activate.hpp"
-#include "deskpilot/element_action.hpp"
 #include "deskpilot/live_check.hpp"
 #include "deskpilot/subtree.hpp"
 #include "deskpilot/window_action.hpp"

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "actions/activation_vetting.hpp"
+#include "actions/menu_policy.hpp"
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
 #include "core/own_pid.hpp"
-#include "deskpilot/activation_vetting.hpp"
 #include "deskpilot/background_pointer.hpp"
-#include "deskpilot/menu_policy.hpp"
 #include "deskpilot/point_hit_test.hpp"
 #include "deskpilot/target_app_focus.hpp"
 #include "observe/foreground_window.hpp"

@@ -1,5 +1,5 @@
+#include "actions/element_action.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/element_action.hpp"
 #include "request_entry.hpp"
 
 extern "C" {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "actions/menu_policy.hpp"
 #include "core/desk.hpp"
 #include "core/observation.hpp"
 #include "core/on_screen_window.hpp"
 #include "core/request_records.hpp"
-#include "deskpilot/menu_policy.hpp"
 #include "observe/ax_window_candidate.hpp"
 #include "observe/walk_rules.hpp"
 #include "reading/ax_reader.hpp"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "actions/reserved_chord.hpp"
 #include "core/registry.hpp"
-#include "deskpilot/reserved_chord.hpp"
 #include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
 

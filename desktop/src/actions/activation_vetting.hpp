@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "actions/menu_policy.hpp"
 #include "core/desk.hpp"
-#include "deskpilot/menu_policy.hpp"
 #include "input/input_event.hpp"
 #include "platform/element.hpp"
 #include "support/json/value.hpp"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "actions/element_action.hpp"
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/element_action.hpp"
 #include "menu_scene.hpp"
 
 namespace deskpilot {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/reserved_chord.hpp"
 #include "core/desk.hpp"
-#include "deskpilot/reserved_chord.hpp"
 #include "platform/accessibility.hpp"
 #include "support/json/value.hpp"
 

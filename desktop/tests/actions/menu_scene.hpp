@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/menu_policy.hpp"
+#include "actions/menu_policy.hpp"
 #include "reading/ax_reader.hpp"
 #include "scripted_desktop.hpp"
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "actions/activation_vetting.hpp"
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/activation_vetting.hpp"
 #include "input/pointer_windows.hpp"
 #include "menu_scene.hpp"
 

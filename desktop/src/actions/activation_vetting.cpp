@@ -1,4 +1,4 @@
-#include "deskpilot/activation_vetting.hpp"
+#include "actions/activation_vetting.hpp"
 
 #include <algorithm>
 #include <optional>

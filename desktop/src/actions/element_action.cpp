@@ -1,14 +1,14 @@
-#include "deskpilot/element_action.hpp"
+#include "actions/element_action.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
+#include "actions/menu_policy.hpp"
 #include "core/app_focused_element.hpp"
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/menu_policy.hpp"
 #include "reading/ax_reader.hpp"
 #include "support/text/c_number.hpp"
 #include "support/text/spaces_and_tabs.hpp"

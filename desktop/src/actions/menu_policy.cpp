@@ -1,4 +1,4 @@
-#include "deskpilot/menu_policy.hpp"
+#include "actions/menu_policy.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "deskpilot/menu_policy.hpp"
+#include "actions/menu_policy.hpp"
 #include "scripted_desktop.hpp"
 
 namespace deskpilot {

@@ -1,4 +1,4 @@
-#include "deskpilot/reserved_chord.hpp"
+#include "actions/reserved_chord.hpp"
 
 #include "core/decode.hpp"
 
