@@ -9,12 +9,12 @@
 #include "actions/element_action.hpp"
 #include "core/decode.hpp"
 #include "core/request_records.hpp"
-#include "deskpilot/activate.hpp"
 #include "deskpilot/live_check.hpp"
 #include "deskpilot/subtree.hpp"
-#include "deskpilot/window_action.hpp"
 #include "fuzz/check.hpp"
 #include "input/input_event.hpp"
+#include "windows/activate.hpp"
+#include "windows/window_action.hpp"
 
 namespace {
 

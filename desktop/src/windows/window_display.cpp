@@ -1,4 +1,4 @@
-#include "deskpilot/window_display.hpp"
+#include "windows/window_display.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "deskpilot/activate.hpp"
+#include "windows/activate.hpp"
 
 #include <gtest/gtest.h>
 

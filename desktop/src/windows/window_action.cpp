@@ -1,4 +1,4 @@
-#include "deskpilot/window_action.hpp"
+#include "windows/window_action.hpp"
 
 #include <cmath>
 #include <string>
@@ -7,10 +7,10 @@
 
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/observed_window.hpp"
-#include "deskpilot/window_display.hpp"
 #include "reading/ax_reader.hpp"
 #include "reading/window_list.hpp"
+#include "windows/observed_window.hpp"
+#include "windows/window_display.hpp"
 
 namespace deskpilot {
 

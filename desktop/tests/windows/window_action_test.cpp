@@ -1,4 +1,4 @@
-#include "deskpilot/window_action.hpp"
+#include "windows/window_action.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/observed_window.hpp"
 #include "scripted_desktop.hpp"
+#include "windows/observed_window.hpp"
 
 namespace deskpilot::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "deskpilot/activate.hpp"
+#include "windows/activate.hpp"
 
 #include <optional>
 #include <string>
@@ -7,10 +7,10 @@
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
 #include "core/process_start_time.hpp"
-#include "deskpilot/observed_window.hpp"
 #include "observe/foreground_window.hpp"
 #include "reading/ax_reader.hpp"
 #include "reading/window_list.hpp"
+#include "windows/observed_window.hpp"
 
 namespace deskpilot {
 
