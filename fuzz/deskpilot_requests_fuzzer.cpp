@@ -9,10 +9,10 @@
 #include "actions/element_action.hpp"
 #include "core/decode.hpp"
 #include "core/request_records.hpp"
-#include "deskpilot/live_check.hpp"
-#include "deskpilot/subtree.hpp"
 #include "fuzz/check.hpp"
 #include "input/input_event.hpp"
+#include "inspect/live_check.hpp"
+#include "inspect/subtree.hpp"
 #include "windows/activate.hpp"
 #include "windows/window_action.hpp"
 

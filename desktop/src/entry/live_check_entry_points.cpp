@@ -1,7 +1,7 @@
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/live_check.hpp"
-#include "deskpilot/subtree.hpp"
 #include "input/window_pointer_transport.hpp"
+#include "inspect/live_check.hpp"
+#include "inspect/subtree.hpp"
 #include "request_entry.hpp"
 
 extern "C" {

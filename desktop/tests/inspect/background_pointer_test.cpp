@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/background_pointer.hpp"
+#include "inspect/background_pointer.hpp"
 #include "live_check_scene.hpp"
 #include "reading/window_list.hpp"
 

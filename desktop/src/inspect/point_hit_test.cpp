@@ -1,8 +1,8 @@
-#include "deskpilot/point_hit_test.hpp"
+#include "inspect/point_hit_test.hpp"
 
 #include <utility>
 
-#include "deskpilot/observation_lookup.hpp"
+#include "inspect/observation_lookup.hpp"
 #include "observe/foreground_window.hpp"
 #include "reading/window_list.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/decode.hpp"
-#include "deskpilot/live_check.hpp"
+#include "inspect/live_check.hpp"
 #include "live_check_scene.hpp"
 
 namespace deskpilot {

@@ -1,4 +1,4 @@
-#include "deskpilot/live_check.hpp"
+#include "inspect/live_check.hpp"
 
 #include <utility>
 
@@ -7,9 +7,9 @@
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
 #include "core/own_pid.hpp"
-#include "deskpilot/background_pointer.hpp"
-#include "deskpilot/point_hit_test.hpp"
-#include "deskpilot/target_app_focus.hpp"
+#include "inspect/background_pointer.hpp"
+#include "inspect/point_hit_test.hpp"
+#include "inspect/target_app_focus.hpp"
 #include "observe/foreground_window.hpp"
 #include "reading/clip.hpp"
 #include "reading/element_description.hpp"

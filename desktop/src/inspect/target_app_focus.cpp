@@ -1,4 +1,4 @@
-#include "deskpilot/target_app_focus.hpp"
+#include "inspect/target_app_focus.hpp"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/point_hit_test.hpp"
+#include "inspect/point_hit_test.hpp"
 #include "live_check_scene.hpp"
 
 namespace deskpilot {

@@ -1,15 +1,15 @@
-#include "deskpilot/background_pointer.hpp"
+#include "inspect/background_pointer.hpp"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "deskpilot/observation_lookup.hpp"
-#include "deskpilot/point_hit_test.hpp"
-#include "deskpilot/target_app_focus.hpp"
 #include "input/pointer_target.hpp"
 #include "input/runs_chromium.hpp"
+#include "inspect/observation_lookup.hpp"
+#include "inspect/point_hit_test.hpp"
+#include "inspect/target_app_focus.hpp"
 #include "reading/window_list.hpp"
 
 namespace deskpilot {

@@ -7,7 +7,7 @@
 
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/subtree.hpp"
+#include "inspect/subtree.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"
 

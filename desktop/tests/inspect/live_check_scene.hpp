@@ -21,7 +21,7 @@
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
 #include "core/observation.hpp"
-#include "deskpilot/live_check.hpp"
+#include "inspect/live_check.hpp"
 #include "scripted_desktop.hpp"
 #include "support/json/writer.hpp"
 

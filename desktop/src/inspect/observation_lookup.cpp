@@ -1,4 +1,4 @@
-#include "deskpilot/observation_lookup.hpp"
+#include "inspect/observation_lookup.hpp"
 
 #include <algorithm>
 

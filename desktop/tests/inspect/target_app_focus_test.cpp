@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/target_app_focus.hpp"
+#include "inspect/target_app_focus.hpp"
 #include "live_check_scene.hpp"
 
 namespace deskpilot {

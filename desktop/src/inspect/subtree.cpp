@@ -1,11 +1,11 @@
-#include "deskpilot/subtree.hpp"
+#include "inspect/subtree.hpp"
 
 #include <cstddef>
 #include <vector>
 
 #include "core/decode.hpp"
 #include "core/envelope.hpp"
-#include "deskpilot/observation_lookup.hpp"
+#include "inspect/observation_lookup.hpp"
 #include "observe/walk_rules.hpp"
 #include "reading/ax_reader.hpp"
 #include "reading/element_description.hpp"
