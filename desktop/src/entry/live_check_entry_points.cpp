@@ -1,8 +1,8 @@
 #include "deskpilot/deskpilot.h"
+#include "entry/request_entry.hpp"
 #include "input/window_pointer_transport.hpp"
 #include "inspect/live_check.hpp"
 #include "inspect/subtree.hpp"
-#include "request_entry.hpp"
 
 extern "C" {
 

@@ -1,5 +1,5 @@
 #include "deskpilot/deskpilot.h"
-#include "request_entry.hpp"
+#include "entry/request_entry.hpp"
 #include "windows/activate.hpp"
 #include "windows/window_action.hpp"
 
