@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/decode.hpp"
-#include "deskpilot/desk.hpp"
-#include "deskpilot/envelope.hpp"
-#include "deskpilot/observe.hpp"
-#include "deskpilot/registry.hpp"
+#include "core/decode.hpp"
+#include "core/desk.hpp"
+#include "core/envelope.hpp"
+#include "core/registry.hpp"
+#include "observe/observe.hpp"
 #include "paired_stats.hpp"
 #include "platform/sim/desktop.hpp"
 #include "sim_call_replay.hpp"

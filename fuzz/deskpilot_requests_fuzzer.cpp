@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "deskpilot/activate.hpp"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/element_action.hpp"
-#include "deskpilot/input_event.hpp"
-#include "deskpilot/live_check.hpp"
-#include "deskpilot/request_records.hpp"
-#include "deskpilot/subtree.hpp"
-#include "deskpilot/window_action.hpp"
+#include "actions/element_action.hpp"
+#include "core/decode.hpp"
+#include "core/request_records.hpp"
 #include "fuzz/check.hpp"
+#include "input/input_event.hpp"
+#include "inspect/live_check.hpp"
+#include "inspect/subtree.hpp"
+#include "windows/activate.hpp"
+#include "windows/window_action.hpp"
 
 namespace {
 

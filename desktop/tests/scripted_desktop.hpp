@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "deskpilot/desk.hpp"
-#include "deskpilot/registry.hpp"
+#include "core/desk.hpp"
+#include "core/registry.hpp"
 #include "platform/sim/desktop.hpp"
 
 namespace deskpilot::testing {

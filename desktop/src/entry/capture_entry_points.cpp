@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "deskpilot/capture.hpp"
-#include "deskpilot/decode.hpp"
+#include "capture/capture.hpp"
+#include "core/decode.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/envelope.hpp"
 
 extern "C" {
 

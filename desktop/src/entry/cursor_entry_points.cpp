@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "core/decode.hpp"
+#include "core/desk.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/desk.hpp"
-#include "deskpilot/envelope.hpp"
-#include "deskpilot/window_list.hpp"
+#include "reading/window_list.hpp"
 
 extern "C" {
 

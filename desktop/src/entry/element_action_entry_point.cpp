@@ -1,6 +1,6 @@
+#include "actions/element_action.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/element_action.hpp"
-#include "request_entry.hpp"
+#include "entry/request_entry.hpp"
 
 extern "C" {
 

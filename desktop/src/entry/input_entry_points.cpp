@@ -1,14 +1,14 @@
 #include <cstdint>
 
-#include "deskpilot/decode.hpp"
-#include "deskpilot/desk.hpp"
+#include "core/decode.hpp"
+#include "core/desk.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/envelope.hpp"
-#include "deskpilot/frontmost.hpp"
-#include "deskpilot/input_desk.hpp"
-#include "deskpilot/input_routing.hpp"
-#include "deskpilot/input_state.hpp"
-#include "deskpilot/key_characters.hpp"
+#include "input/frontmost.hpp"
+#include "input/input_desk.hpp"
+#include "input/input_routing.hpp"
+#include "input/input_state.hpp"
+#include "input/key_characters.hpp"
 
 using deskpilot::encode;
 

@@ -1,8 +1,8 @@
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/live_check.hpp"
-#include "deskpilot/subtree.hpp"
-#include "deskpilot/window_pointer_transport.hpp"
-#include "request_entry.hpp"
+#include "entry/request_entry.hpp"
+#include "input/window_pointer_transport.hpp"
+#include "inspect/live_check.hpp"
+#include "inspect/subtree.hpp"
 
 extern "C" {
 

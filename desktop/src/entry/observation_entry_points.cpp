@@ -1,12 +1,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/decode.hpp"
+#include "core/desk.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/decode.hpp"
-#include "deskpilot/desk.hpp"
-#include "deskpilot/display_list.hpp"
-#include "deskpilot/envelope.hpp"
-#include "deskpilot/observe.hpp"
+#include "observe/observe.hpp"
+#include "reading/display_list.hpp"
 #include "support/text/utf8.hpp"
 
 using deskpilot::encode;

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "capture/preview.hpp"
+#include "core/envelope.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/envelope.hpp"
-#include "deskpilot/preview.hpp"
 #include "support/text/utf8.hpp"
 
 namespace {

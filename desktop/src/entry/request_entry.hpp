@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "deskpilot/decode.hpp"
-#include "deskpilot/desk.hpp"
-#include "deskpilot/envelope.hpp"
+#include "core/decode.hpp"
+#include "core/desk.hpp"
+#include "core/envelope.hpp"
 
 namespace deskpilot {
 

@@ -1,7 +1,7 @@
-#include "deskpilot/activate.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/window_action.hpp"
-#include "request_entry.hpp"
+#include "entry/request_entry.hpp"
+#include "windows/activate.hpp"
+#include "windows/window_action.hpp"
 
 extern "C" {
 

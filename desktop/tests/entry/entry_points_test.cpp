@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/registry.hpp"
 #include "deskpilot/deskpilot.h"
-#include "deskpilot/registry.hpp"
 #include "platform/sim/desktop.hpp"
 #include "taken_text.hpp"
 

@@ -1,7 +1,0 @@
-#include "deskpilot/desk.hpp"
-
-namespace deskpilot {
-
-Desk processDesk() { return Desk{platform::services(), registry(), cursorWindows()}; }
-
-}  // namespace deskpilot
