@@ -3,7 +3,8 @@
 // Seatbelt request that loads, the dry run's validation and the profile for
 // what passes it. A refusal is one escaped line and the log holds no raw
 // control character; a profile that validation let through holds no NUL byte
-// (the real run refuses one) and is one the system's profile compiler takes.
+// (the real run refuses one) and, unless the request brings its own, is one
+// the system's profile compiler takes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,9 @@ void build_profile(const ExecutionRequest& request) {
   }
   fuzz::expect(profile->find('\0') == std::string::npos, "a validated request gives a profile without NUL bytes",
                *profile);
+  // An override is the author's own profile, taken as written: the compiler
+  // judges it when the command starts, not validation.
+  if (request.seatbelt && request.seatbelt->profileOverride) return;
   char reason[256];
   fuzz::expect(sandbox_standin::check_profile_syntax(profile->c_str(), reason, sizeof reason),
                "a validated request gives a profile the compiler takes", reason);
