@@ -5,6 +5,7 @@
 
 #include "digits.hpp"
 #include "plain_run.hpp"
+#include "support/json/compound_walk.hpp"
 #include "support/json/messages.hpp"
 #include "support/text/c_number.hpp"
 #include "support/text/utf8.hpp"
@@ -402,6 +403,8 @@ ReadResult<Number> Reader::read_number(std::string_view expected) {
 }
 
 ReadResult<Value> Reader::read_value() {
+  // Never shown: the walks below start where a bracket was seen.
+  static constexpr std::string_view kAnyValue = "any valid JSON value";
   const auto c = parse_whitespace();
   if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
   switch (*c) {
@@ -428,44 +431,27 @@ ReadResult<Value> Reader::read_value() {
       return Value(std::move(*s));
     }
     case '[': {
-      if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
-      eat_char();
       Array items;
-      auto body = [&]() -> ReadResult<void> {
-        bool first = true;
-        while (true) {
-          auto more = next_element(first);
-          if (!more) return std::unexpected(more.error());
-          if (!*more) return {};
-          auto v = read_value();
-          if (!v) return std::unexpected(v.error());
-          items.push_back(std::move(*v));
-        }
-      }();
-      if (auto r = finish_compound(Compound::Array, std::move(body)); !r) {
-        return std::unexpected(r.error());
-      }
+      auto walked = for_each_element(*this, {.expected = kAnyValue}, [&](std::size_t) -> ReadResult<void> {
+        auto v = read_value();
+        if (!v) return std::unexpected(v.error());
+        items.push_back(std::move(*v));
+        return {};
+      });
+      if (!walked) return std::unexpected(walked.error());
       return Value(std::move(items));
     }
     case '{': {
-      if (auto r = enter_nesting(); !r) return std::unexpected(r.error());
-      eat_char();
       Object members;
-      auto body = [&]() -> ReadResult<void> {
-        bool first = true;
-        while (true) {
-          auto key = next_key(first);
-          if (!key) return std::unexpected(key.error());
-          if (!*key) return {};
-          if (auto r = parse_object_colon(); !r) return r;
+      auto walked = for_each_member(*this, {.expected = kAnyValue}, [&](Member<Reader>& member) {
+        return member.read_value([&]() -> ReadResult<void> {
           auto v = read_value();
           if (!v) return std::unexpected(v.error());
-          members.insert_or_assign(std::move(**key), std::move(*v));
-        }
-      }();
-      if (auto r = finish_compound(Compound::Object, std::move(body)); !r) {
-        return std::unexpected(r.error());
-      }
+          members.insert_or_assign(std::move(member.key()), std::move(*v));
+          return {};
+        });
+      });
+      if (!walked) return std::unexpected(walked.error());
       return Value(std::move(members));
     }
     default:

@@ -28,10 +28,12 @@ using ReadResult = support::Result<T, Error>;
 // consumed so far, so a wrong value is reported at the last byte of its token
 // and a missing field at the closing brace.
 //
-// Compound values. Callers that read records walk objects and arrays with
-// `begin_compound`, `next_key`/`parse_object_colon` or `next_element`, then
-// `finish_compound`, which consumes the closing bracket before a body failure
-// receives its position, and restores the nesting depth.
+// Compound values are opened with `begin_compound` (or `begin_array`,
+// `begin_object`), walked with `next_key`/`parse_object_colon` or
+// `next_element`, and closed with `finish_compound`, which consumes the
+// closing bracket before a body failure receives its position, and restores
+// the nesting depth. Readers do not write that loop themselves: they walk
+// with for_each_element and for_each_member (compound_walk.hpp).
 class Reader {
  public:
   // Nesting: opening the kDepthLimit-th level of arrays and objects (the
