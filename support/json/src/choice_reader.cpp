@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "support/json/compound_walk.hpp"
 #include "support/json/messages.hpp"
 #include "support/json/path.hpp"
 
@@ -36,18 +37,17 @@ ReadResult<void> read_choice(TrackedReader& tr, std::span<const std::string_view
   if (*next == '"') return read_bare_name(tr, names);
   if (*next != '{') return std::unexpected(reader.peek_error(ErrorCode::ExpectedSomeValue));
 
-  if (auto opened = reader.begin_object("a choice"); !opened) return opened;
-  auto body = [&]() -> ReadResult<void> {
-    bool first = true;
-    auto key = reader.next_key(first);
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) return std::unexpected(reader.peek_error(ErrorCode::ExpectedSomeValue));
-    const auto chosen = position_of(names, **key);
-    if (!chosen) return std::unexpected(reader.fix_position(unknown_variant(**key, names)));
-    if (auto colon = reader.parse_object_colon(); !colon) return colon;
-    return tr.nested(PathSegment::of_key(std::move(**key)), [&] { return read_value(*chosen); });
-  }();
-  return reader.finish_choice(std::move(body));
+  return for_each_member(
+      tr, {.expected = "a choice", .form = ObjectForm::Choice},
+      [&](Member<TrackedReader>& member) -> ReadResult<void> {
+        const auto chosen = position_of(names, member.key());
+        if (!chosen) return std::unexpected(reader.fix_position(unknown_variant(member.key(), names)));
+        return member.read_value([&] { return read_value(*chosen); });
+      },
+      [&](std::size_t count) -> ReadResult<void> {
+        if (count == 0) return std::unexpected(reader.peek_error(ErrorCode::ExpectedSomeValue));
+        return {};
+      });
 }
 
 }  // namespace support::json

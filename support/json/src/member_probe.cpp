@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "support/json/compound_walk.hpp"
 #include "support/json/messages.hpp"
 
 namespace support::json {
@@ -51,41 +52,44 @@ class SkipMemo {
 
 thread_local SkipMemo skip_memo;
 
-ReadResult<void> probe_object(Reader& reader, const MemberProbe& probe, std::optional<std::string>& found) {
-  bool first = true;
-  while (true) {
-    auto key = reader.next_key(first);
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) break;
-    if (**key != probe.key) {
-      if (auto colon = reader.parse_object_colon(); !colon) return colon;
-      if (auto skipped = skip_memo.skip_value(reader, probe.depth_limit); !skipped) return skipped;
-      continue;
-    }
-    if (found) return std::unexpected(duplicate_field(probe.key));
-    if (auto colon = reader.parse_object_colon(); !colon) return colon;
-    auto value = reader.read_string("a string");
-    if (!value) return std::unexpected(std::move(value.error()));
-    found = std::move(*value);
-  }
-  if (probe.required && !found) return std::unexpected(missing_field(probe.key));
-  return {};
+ReadResult<void> probe_object(Reader& reader, const MemberProbe& probe, std::string_view expected,
+                              std::optional<std::string>& found) {
+  return for_each_member(
+      reader, {.expected = expected},
+      [&](Member<Reader>& member) -> ReadResult<void> {
+        if (member.key() != probe.key) {
+          return member.read_value([&] { return skip_memo.skip_value(reader, probe.depth_limit); });
+        }
+        if (found) return std::unexpected(duplicate_field(probe.key));
+        return member.read_value([&]() -> ReadResult<void> {
+          auto value = reader.read_string("a string");
+          if (!value) return std::unexpected(std::move(value.error()));
+          found = std::move(*value);
+          return {};
+        });
+      },
+      [&](std::size_t) -> ReadResult<void> {
+        if (probe.required && !found) return std::unexpected(missing_field(probe.key));
+        return {};
+      });
 }
 
-ReadResult<void> probe_array(Reader& reader, const MemberProbe& probe, std::optional<std::string>& found) {
-  bool first = true;
-  auto more = reader.next_element(first);
-  if (!more) return std::unexpected(std::move(more.error()));
-  if (!*more) {
-    if (probe.required) {
-      return std::unexpected(invalid_length(0, "struct " + std::string(probe.record_name) + " with 1 element"));
-    }
-    return {};
-  }
-  auto value = reader.read_string("a string");
-  if (!value) return std::unexpected(std::move(value.error()));
-  found = std::move(*value);
-  return {};
+ReadResult<void> probe_array(Reader& reader, const MemberProbe& probe, std::string_view expected,
+                             std::optional<std::string>& found) {
+  return for_each_element(
+      reader, {.expected = expected, .most = 1},
+      [&](std::size_t) -> ReadResult<void> {
+        auto value = reader.read_string("a string");
+        if (!value) return std::unexpected(std::move(value.error()));
+        found = std::move(*value);
+        return {};
+      },
+      [&](std::size_t count) -> ReadResult<void> {
+        if (count == 0 && probe.required) {
+          return std::unexpected(invalid_length(0, std::string(expected) + " with 1 element"));
+        }
+        return {};
+      });
 }
 
 }  // namespace
@@ -93,33 +97,40 @@ ReadResult<void> probe_array(Reader& reader, const MemberProbe& probe, std::opti
 ReadResult<std::optional<std::string>> probe_string_member(std::string_view text, const MemberProbe& probe) {
   skip_memo.start(text);
   Reader reader(text, probe.depth_limit);
-  auto kind = reader.begin_compound("struct " + std::string(probe.record_name));
-  if (!kind) return std::unexpected(std::move(kind.error()));
+  const std::string expected = "struct " + std::string(probe.record_name);
   std::optional<std::string> found;
-  auto body = *kind == Reader::Compound::Object ? probe_object(reader, probe, found)
-                                                : probe_array(reader, probe, found);
-  if (auto closed = reader.finish_compound(*kind, std::move(body)); !closed) {
-    return std::unexpected(std::move(closed.error()));
-  }
+  auto read = reader.parse_whitespace() == std::optional<unsigned char>('[')
+                  ? probe_array(reader, probe, expected, found)
+                  : probe_object(reader, probe, expected, found);
+  if (!read) return std::unexpected(std::move(read.error()));
   if (auto end = reader.end(); !end) return std::unexpected(std::move(end.error()));
   return found;
 }
 
 std::optional<std::string> peek_string_member(std::string_view text, std::string_view key) {
-  Reader reader(text);
-  if (reader.parse_whitespace() != std::optional<unsigned char>('{')) return std::nullopt;
-  reader.eat_char();
-  bool first = true;
-  while (true) {
-    auto name = reader.next_key(first);
-    if (!name || !*name || !reader.parse_object_colon()) return std::nullopt;
-    if (**name == key) {
-      auto value = reader.read_string("a string");
-      if (!value) return std::nullopt;
-      return std::move(*value);
+  // The members may nest as deep as the reader lets a whole text nest; the
+  // walk counts the root object as one level, so the reader gets one more.
+  Reader reader(text, Reader::kDepthLimit + 1);
+  std::optional<std::string> found;
+  // Any failure on the way means nothing was found.
+  auto looked = for_each_member(reader, {.expected = "a map"}, [&](Member<Reader>& member) -> ReadResult<Walk> {
+    if (member.key() != key) {
+      if (auto skipped = member.read_value([&] { return reader.skip_value(); }); !skipped) {
+        return std::unexpected(std::move(skipped.error()));
+      }
+      return Walk::Next;
     }
-    if (!reader.skip_value()) return std::nullopt;
-  }
+    auto read = member.read_value([&]() -> ReadResult<void> {
+      auto value = reader.read_string("a string");
+      if (!value) return std::unexpected(std::move(value.error()));
+      found = std::move(*value);
+      return {};
+    });
+    if (!read) return std::unexpected(std::move(read.error()));
+    return Walk::Stop;
+  });
+  if (!looked) return std::nullopt;
+  return found;
 }
 
 }  // namespace support::json

@@ -1,8 +1,10 @@
 #include "support/json/record_reader.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "support/json/compound_walk.hpp"
 #include "support/json/messages.hpp"
 
 namespace support::json {
@@ -19,8 +21,7 @@ RecordShape::RecordShape(std::string_view name_, std::span<const FieldShape> fie
 
 namespace {
 
-ReadResult<void> read_object_body(TrackedReader& tr, const RecordShape& shape, void* record) {
-  Reader& reader = tr.reader();
+ReadResult<void> read_object_form(TrackedReader& tr, const RecordShape& shape, void* record) {
   // Which fields were filled: in one word for the records there are, in a
   // list beyond that.
   std::uint64_t filled_word = 0;
@@ -35,69 +36,49 @@ ReadResult<void> read_object_body(TrackedReader& tr, const RecordShape& shape, v
       filled_word |= std::uint64_t{1} << i;
     }
   };
-  bool first = true;
-  while (true) {
-    auto key = reader.next_key(first);
-    if (!key) {
-      tr.record_with(PathSegment::unknown());
-      return std::unexpected(std::move(key.error()));
-    }
-    if (!*key) break;
-    std::string& name = **key;
-
-    std::size_t index = 0;
-    while (index < shape.fields.size() && shape.fields[index].key != name &&
-           (shape.fields[index].alias.empty() || shape.fields[index].alias != name)) {
-      ++index;
-    }
-    if (index == shape.fields.size()) {
-      tr.record_with(PathSegment::of_key(name));
-      return std::unexpected(unknown_field(name, shape.keys));
-    }
-    const FieldShape& field = shape.fields[index];
-    // A repeat is refused before its value is looked at.
-    if (filled(index)) return std::unexpected(duplicate_field(field.key));
-    fill(index);
-
-    auto member = tr.nested(PathSegment::of_key(std::move(name)), [&]() -> ReadResult<void> {
-      if (auto colon = reader.parse_object_colon(); !colon) return colon;
-      return field.read(tr, record);
-    });
-    if (!member) return member;
-  }
-  for (std::size_t i = 0; i < shape.fields.size(); ++i) {
-    if (shape.fields[i].required && !filled(i)) return std::unexpected(missing_field(shape.fields[i].key));
-  }
-  return {};
+  return for_each_member(
+      tr, {.expected = shape.expected},
+      [&](Member<TrackedReader>& member) -> ReadResult<void> {
+        const std::string& name = member.key();
+        std::size_t index = 0;
+        while (index < shape.fields.size() && shape.fields[index].key != name &&
+               (shape.fields[index].alias.empty() || shape.fields[index].alias != name)) {
+          ++index;
+        }
+        if (index == shape.fields.size()) return member.refuse_key(unknown_field(name, shape.keys));
+        const FieldShape& field = shape.fields[index];
+        // A repeat is refused before its value is looked at.
+        if (filled(index)) return std::unexpected(duplicate_field(field.key));
+        fill(index);
+        return member.read_value([&] { return field.read(tr, record); });
+      },
+      [&](std::size_t) -> ReadResult<void> {
+        for (std::size_t i = 0; i < shape.fields.size(); ++i) {
+          if (shape.fields[i].required && !filled(i)) return std::unexpected(missing_field(shape.fields[i].key));
+        }
+        return {};
+      });
 }
 
-ReadResult<void> read_array_body(TrackedReader& tr, const RecordShape& shape, void* record) {
-  Reader& reader = tr.reader();
-  bool first = true;
-  for (std::size_t i = 0; i < shape.fields.size(); ++i) {
-    const FieldShape& field = shape.fields[i];
-    // Once the array has ended, every further question is answered "ended".
-    auto more = reader.next_element(first);
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) {
-      if (field.required) return std::unexpected(invalid_length(i, shape.expected_length));
-      continue;
-    }
-    auto element = tr.nested(PathSegment::of_index(i), [&] { return field.read(tr, record); });
-    if (!element) return element;
-  }
-  return {};
+ReadResult<void> read_array_form(TrackedReader& tr, const RecordShape& shape, void* record) {
+  return for_each_element(
+      tr, {.expected = shape.expected, .most = shape.fields.size()},
+      [&](std::size_t i) { return shape.fields[i].read(tr, record); },
+      [&](std::size_t count) -> ReadResult<void> {
+        // The fields after the array's end are absent, which a required one
+        // may not be.
+        for (std::size_t i = count; i < shape.fields.size(); ++i) {
+          if (shape.fields[i].required) return std::unexpected(invalid_length(i, shape.expected_length));
+        }
+        return {};
+      });
 }
 
 }  // namespace
 
 ReadResult<void> read_record(TrackedReader& tr, const RecordShape& shape, void* record) {
-  Reader& reader = tr.reader();
-  auto kind = reader.begin_compound(shape.expected);
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  auto body = *kind == Reader::Compound::Object ? read_object_body(tr, shape, record)
-                                                : read_array_body(tr, shape, record);
-  return reader.finish_compound(*kind, std::move(body));
+  if (tr.reader().parse_whitespace() == std::optional<unsigned char>('[')) return read_array_form(tr, shape, record);
+  return read_object_form(tr, shape, record);
 }
 
 }  // namespace support::json

@@ -55,62 +55,33 @@ ReadResult<NonZeroU16> read_nonzero_u16_value(TrackedReader& tr) {
 // Arrays and objects are walked here rather than by Reader::read_value so that
 // a failure deep inside (the nesting limit, above all) names its own place.
 ReadResult<Value> read_any_value(TrackedReader& tr) {
+  static constexpr std::string_view kExpected = "any valid JSON value";
   Reader& reader = tr.reader();
   const auto next = reader.parse_whitespace();
   if (next == std::optional<unsigned char>('[')) {
-    if (auto opened = reader.begin_array("any valid JSON value"); !opened) {
-      return std::unexpected(std::move(opened.error()));
-    }
     Array items;
-    auto body = [&]() -> ReadResult<void> {
-      bool first = true;
-      for (std::size_t index = 0;; ++index) {
-        auto more = reader.next_element(first);
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return {};
-        auto element = tr.nested(PathSegment::of_index(index), [&]() -> ReadResult<void> {
-          auto item = read_any_value(tr);
-          if (!item) return std::unexpected(std::move(item.error()));
-          items.push_back(std::move(*item));
-          return {};
-        });
-        if (!element) return element;
-      }
-    }();
-    if (auto closed = reader.finish_compound(Reader::Compound::Array, std::move(body)); !closed) {
-      return std::unexpected(std::move(closed.error()));
-    }
+    auto walked = for_each_element(tr, {.expected = kExpected}, [&](std::size_t) -> ReadResult<void> {
+      auto item = read_any_value(tr);
+      if (!item) return std::unexpected(std::move(item.error()));
+      items.push_back(std::move(*item));
+      return {};
+    });
+    if (!walked) return std::unexpected(std::move(walked.error()));
     return Value(std::move(items));
   }
   if (next == std::optional<unsigned char>('{')) {
-    if (auto opened = reader.begin_object("any valid JSON value"); !opened) {
-      return std::unexpected(std::move(opened.error()));
-    }
     Object members;
-    auto body = [&]() -> ReadResult<void> {
-      bool first = true;
-      while (true) {
-        auto key = reader.next_key(first);
-        if (!key) {
-          tr.record_with(PathSegment::unknown());
-          return std::unexpected(std::move(key.error()));
-        }
-        if (!*key) return {};
-        std::string name = std::move(**key);
-        auto member = tr.nested(PathSegment::of_key(name), [&]() -> ReadResult<void> {
-          if (auto colon = reader.parse_object_colon(); !colon) return colon;
-          auto item = read_any_value(tr);
-          if (!item) return std::unexpected(std::move(item.error()));
-          // A repeated key keeps its first place and takes the last value.
-          members.insert_or_assign(name, std::move(*item));
-          return {};
-        });
-        if (!member) return member;
-      }
-    }();
-    if (auto closed = reader.finish_compound(Reader::Compound::Object, std::move(body)); !closed) {
-      return std::unexpected(std::move(closed.error()));
-    }
+    auto walked = for_each_member(tr, {.expected = kExpected}, [&](Member<TrackedReader>& member) {
+      std::string key = member.key();  // the member's own moves into the path
+      return member.read_value([&]() -> ReadResult<void> {
+        auto item = read_any_value(tr);
+        if (!item) return std::unexpected(std::move(item.error()));
+        // A repeated key keeps its first place and takes the last value.
+        members.insert_or_assign(std::move(key), std::move(*item));
+        return {};
+      });
+    });
+    if (!walked) return std::unexpected(std::move(walked.error()));
     return Value(std::move(members));
   }
   return reader.read_value();

@@ -28,10 +28,12 @@ using ReadResult = support::Result<T, Error>;
 // consumed so far, so a wrong value is reported at the last byte of its token
 // and a missing field at the closing brace.
 //
-// Compound values. Callers that read records walk objects and arrays with
-// `begin_compound`, `next_key`/`parse_object_colon` or `next_element`, then
-// `finish_compound`, which consumes the closing bracket before a body failure
-// receives its position, and restores the nesting depth.
+// Compound values are opened with `begin_compound` (or `begin_array`,
+// `begin_object`), walked with `next_key`/`parse_object_colon` or
+// `next_element`, and closed with `finish_compound`, which consumes the
+// closing bracket before a body failure receives its position, and restores
+// the nesting depth. Readers do not write that loop themselves: they walk
+// with for_each_element and for_each_member (compound_walk.hpp).
 class Reader {
  public:
   // Nesting: opening the kDepthLimit-th level of arrays and objects (the
@@ -64,7 +66,10 @@ class Reader {
     }
     return skip_whitespace();
   }
-  std::optional<unsigned char> peek() const;
+  std::optional<unsigned char> peek() const {
+    if (index_ < text_.size()) return static_cast<unsigned char>(text_[index_]);
+    return std::nullopt;
+  }
   void eat_char() { ++index_; }
 
   // Fails with "trailing characters" unless only whitespace is left.
@@ -125,8 +130,14 @@ class Reader {
   Position position_of_index(std::size_t i) const;
 
   std::optional<unsigned char> skip_whitespace();
-  std::optional<unsigned char> next_char();
-  unsigned char peek_or_null() const;
+  // Reading and skipping, which live in separate files, both take bytes
+  // one at a time through these.
+  std::optional<unsigned char> next_char() {
+    auto c = peek();
+    if (c) ++index_;
+    return c;
+  }
+  unsigned char peek_or_null() const { return peek().value_or(0); }
   ReadResult<void> parse_ident(std::string_view rest);
   ReadResult<Number> parse_integer(bool positive);
   ReadResult<Number> scan_float(std::size_t start, bool positive);
@@ -136,19 +147,21 @@ class Reader {
   ReadResult<std::uint16_t> decode_hex_escape();
   ReadResult<void> parse_unicode_escape(std::string& out);
   ReadResult<Compound> open_compound(std::string_view expected, bool arrays, bool objects);
-  ReadResult<void> skip_value_exactly();
+  ReadResult<void> end_seq();
+  ReadResult<void> end_map();
+  ReadResult<void> enter_nesting();
+  void leave_nesting() { ++remaining_depth_; }
+
+  // Skipping, in skip_value.cpp.
   // One well-formed value in a single pass; false (position unspecified) for
   // anything skip_value_exactly would have to look at more closely.
   bool skip_well_formed();
+  ReadResult<void> skip_value_exactly();
   ReadResult<void> skip_number();
   ReadResult<void> skip_str();
   ReadResult<bool> skip_separator(unsigned char close, ErrorCode eof, ErrorCode expected);
   ReadResult<void> skip_array_body();
   ReadResult<void> skip_object_body();
-  ReadResult<void> end_seq();
-  ReadResult<void> end_map();
-  ReadResult<void> enter_nesting();
-  void leave_nesting() { ++remaining_depth_; }
 
   std::string_view text_;
   std::size_t index_ = 0;

@@ -10,11 +10,11 @@
 
 namespace support::json {
 
-// A pull reader together with the path of the value being read. Readers push
-// a segment before they read a member or an element and pop it afterwards; a
-// failure is recorded at the path current when it is first noticed, and later
-// recordings (by outer readers the failure passes through) are ignored, so
-// the innermost place wins.
+// A pull reader together with the path of the value being read. The walks of
+// compound_walk.hpp push a segment before they read a member or an element
+// and pop it afterwards; a failure is recorded at the path current when it is
+// first noticed, and later recordings (by outer readers the failure passes
+// through) are ignored, so the innermost place wins.
 class TrackedReader {
  public:
   explicit TrackedReader(Reader& reader) : reader_(reader) {}

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/json/compound_walk.hpp"
 #include "support/json/nonzero_u16.hpp"
 #include "support/json/tracked_reader.hpp"
 #include "support/json/value.hpp"
@@ -77,40 +78,16 @@ template <class T>
 struct ValueReader<std::vector<T>> {
   static constexpr std::size_t kFirstCapacity = 8;
   static ReadResult<std::vector<T>> read(TrackedReader& tr) {
-    Reader& reader = tr.reader();
-    if (auto opened = reader.begin_array("a sequence"); !opened) {
-      return std::unexpected(std::move(opened.error()));
-    }
     std::vector<T> items;
     items.reserve(kFirstCapacity);  // lists are seldom a single item
-    auto body = [&]() -> ReadResult<void> {
-      bool first = true;
-      for (std::size_t index = 0;; ++index) {
-        auto more = reader.next_element(first);
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return {};
-        if constexpr (kReadsOneToken<T>) {
-          // As nested() would record it: the failure's place is this position.
-          auto item = ValueReader<T>::read(tr);
-          if (!item) {
-            tr.record_with(PathSegment::of_index(index));
-            return std::unexpected(std::move(item.error()));
-          }
-          items.push_back(std::move(*item));
-          continue;
-        }
-        auto element = tr.nested(PathSegment::of_index(index), [&]() -> ReadResult<void> {
-          auto item = ValueReader<T>::read(tr);
-          if (!item) return std::unexpected(std::move(item.error()));
-          items.push_back(std::move(*item));
-          return {};
-        });
-        if (!element) return element;
-      }
-    }();
-    if (auto closed = reader.finish_compound(Reader::Compound::Array, std::move(body)); !closed) {
-      return std::unexpected(std::move(closed.error()));
-    }
+    constexpr auto kPath = kReadsOneToken<T> ? ElementPath::NamedOnFailure : ElementPath::Pushed;
+    auto walked = for_each_element<kPath>(tr, {.expected = "a sequence"}, [&](std::size_t) -> ReadResult<void> {
+      auto item = ValueReader<T>::read(tr);
+      if (!item) return std::unexpected(std::move(item.error()));
+      items.push_back(std::move(*item));
+      return {};
+    });
+    if (!walked) return std::unexpected(std::move(walked.error()));
     return items;
   }
 };
