@@ -46,7 +46,7 @@ class StandinPrograms : public ::testing::Test {
 };
 
 TEST_F(StandinPrograms, SandboxExecChecksTheProfileThenRunsTheCommand) {
-  const std::string exec = SANDBOX_PLATFORM_SANDBOX_EXEC_PATH;
+  const std::string exec = SANDBOX_STANDIN_SANDBOX_EXEC_PATH;
   fs::path out = dir_ / "out.txt";
   EXPECT_EQ(run(exec + " -p '(version 1)' /bin/sh -c 'echo ran \"$0\"' > " + quote(out)), 0);
   EXPECT_EQ(read_file(out), "ran /bin/sh\n");
@@ -66,7 +66,7 @@ TEST_F(StandinPrograms, SandboxExecChecksTheProfileThenRunsTheCommand) {
 }
 
 TEST_F(StandinPrograms, OpenRunsTheCommandFileInANewSessionAndWaits) {
-  const std::string open = SANDBOX_PLATFORM_OPEN_PATH;
+  const std::string open = SANDBOX_STANDIN_OPEN_PATH;
   fs::path record = dir_ / "record.txt";
   fs::path script = dir_ / "job.command";
   // The sleep shows that -W waits: the record is complete when open returns.
@@ -83,7 +83,7 @@ TEST_F(StandinPrograms, OpenRunsTheCommandFileInANewSessionAndWaits) {
 }
 
 TEST_F(StandinPrograms, OpenRefusesWhatTerminalWouldNotRun) {
-  const std::string open = SANDBOX_PLATFORM_OPEN_PATH;
+  const std::string open = SANDBOX_STANDIN_OPEN_PATH;
   fs::path script = dir_ / "job.command";
   write_file(script, "#!/bin/sh\n", fs::perms::owner_all);
   fs::path plain = dir_ / "job.sh";
