@@ -21,3 +21,13 @@ function(project_add_gtest)
     PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# project_put_trellgate_beside(target)
+# The proxy coordinator looks for trellgate beside the running executable, so
+# a test program that starts the test proxy gets its own copy, refreshed
+# whenever the test is linked.
+function(project_put_trellgate_beside target)
+  add_dependencies(${target} trellgate)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:trellgate> $<TARGET_FILE_DIR:${target}>/trellgate)
+endfunction()

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -21,10 +23,10 @@
 #include "support/text/utf8.hpp"
 
 namespace kost_common::unix_proxy_coordinator {
-
-std::atomic<std::uint64_t> UNIQUE_COUNTER{0};
-
 namespace {
+
+// Makes private directory names unique within one run.
+std::atomic<std::uint64_t> UNIQUE_COUNTER{0};
 
 using support::text::os_error_text;
 

@@ -38,18 +38,19 @@ EnvPairs resolve_environment(const kost_common::models::ExecutionRequest& reques
   return pairs;
 }
 
-std::optional<std::string> nul_byte_refusal(const EnvPairs& environment, std::string_view working_directory) {
+support::Result<void, std::string> ensure_no_nul_bytes(const EnvPairs& environment,
+                                                       std::string_view working_directory) {
   for (const auto& [name, value] : environment) {
     if (holds_nul(name) || holds_nul(value)) {
-      return "seatbelt environment variable '" + support::text::escape_control_characters(name) +
-             "' contains a NUL byte";
+      return support::Unexpected("seatbelt environment variable '" + support::text::escape_control_characters(name) +
+                                 "' contains a NUL byte");
     }
   }
   if (holds_nul(working_directory)) {
-    return "seatbelt working directory '" + support::text::escape_control_characters(working_directory) +
-           "' contains a NUL byte";
+    return support::Unexpected("seatbelt working directory '" +
+                               support::text::escape_control_characters(working_directory) + "' contains a NUL byte");
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace seatbelt_common::seatbelt_runner

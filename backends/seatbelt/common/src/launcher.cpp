@@ -189,7 +189,7 @@ SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool
   const auto& [resolved, absolute] = *directory;
 
   EnvPairs pairs = resolve_environment(request, proxy, resolved ? std::optional(absolute) : std::nullopt);
-  if (auto refused = nul_byte_refusal(pairs, absolute)) return refuse(std::move(*refused));
+  if (auto checked = ensure_no_nul_bytes(pairs, absolute); !checked) return refuse(std::move(checked.error()));
   std::vector<std::string> environment;
   if (!request.default_env_rules) set_variable(environment, "PATH", kDefaultPath);
   for (const auto& [name, value] : pairs) set_variable(environment, name, value);

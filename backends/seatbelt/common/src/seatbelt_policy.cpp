@@ -42,7 +42,8 @@ constexpr const char* kHostLoopbackUnderIngressDeny =
 
 }  // namespace
 
-std::optional<std::string> validate_seatbelt_network_policy(const kost_common::models::ContainerPolicy& policy) {
+support::Result<void, std::string> validate_seatbelt_network_policy(
+    const kost_common::models::ContainerPolicy& policy) {
   const auto& proxy = policy.proxy;
   const bool proxied = proxy.address.has_value() || proxy.builtin_test_server;
   const bool blocked = policy.network_egress ? policy.network_egress->default_value == NetworkAction::deny
@@ -50,21 +51,21 @@ std::optional<std::string> validate_seatbelt_network_policy(const kost_common::m
   const auto mode = policy.network_enforcement_mode;
 
   if (proxied && (mode == NetworkEnforcementMode::firewall || mode == NetworkEnforcementMode::both)) {
-    return kProxyWithFirewall;
+    return support::Unexpected<std::string>(kProxyWithFirewall);
   }
-  if (proxied && !blocked) return kProxyUnderAllow;
+  if (proxied && !blocked) return support::Unexpected<std::string>(kProxyUnderAllow);
   if (proxy.address && blocked && !kost_common::network_parser::host_is_canonical_loopback(proxy.address->host)) {
-    return kRemoteProxyUnderBlock;
+    return support::Unexpected<std::string>(kRemoteProxyUnderBlock);
   }
   if ((proxied || blocked) && !policy.allowed_hosts.empty() && !proxy.builtin_test_server) {
-    return kAllowedHostsUnderBlock;
+    return support::Unexpected<std::string>(kAllowedHostsUnderBlock);
   }
-  if (!policy.blocked_hosts.empty()) return kBlockedHosts;
+  if (!policy.blocked_hosts.empty()) return support::Unexpected<std::string>(kBlockedHosts);
   if (policy.network_ingress && policy.network_ingress->host_loopback == NetworkAction::allow &&
       policy.network_ingress->default_value == NetworkAction::deny) {
-    return kHostLoopbackUnderIngressDeny;
+    return support::Unexpected<std::string>(kHostLoopbackUnderIngressDeny);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace seatbelt_common::seatbelt_policy

@@ -4,6 +4,7 @@
 #include "seatbelt_common/refusal.hpp"
 #include "seatbelt_common/seatbelt_policy.hpp"
 #include "seatbelt_common/seatbelt_runner.hpp"
+#include "support/result.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 namespace {
@@ -17,17 +18,17 @@ constexpr const char* kGuiAccessWithUiDisabled =
 
 // The profile reaches sandbox_init as a C string, which a NUL byte would cut
 // short; refusing it here lets a dry run give the verdict the real run gives.
-std::optional<std::string> profile_nul_refusal(const kost_common::models::SeatbeltConfig& seatbelt) {
+support::Result<void, std::string> ensure_no_profile_nul_bytes(const kost_common::models::SeatbeltConfig& seatbelt) {
   const auto holds_nul = [](std::string_view text) { return text.find('\0') != std::string_view::npos; };
   if (seatbelt.profileOverride && holds_nul(*seatbelt.profileOverride)) {
-    return "Seatbelt: seatbelt.profileOverride contains a NUL byte";
+    return support::Unexpected<std::string>("Seatbelt: seatbelt.profileOverride contains a NUL byte");
   }
   for (std::size_t i = 0; i < seatbelt.extraMachLookups.size(); ++i) {
     if (holds_nul(seatbelt.extraMachLookups[i])) {
-      return "Seatbelt: seatbelt.extraMachLookups[" + std::to_string(i) + "] contains a NUL byte";
+      return support::Unexpected("Seatbelt: seatbelt.extraMachLookups[" + std::to_string(i) + "] contains a NUL byte");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -37,12 +38,16 @@ std::optional<kost_common::models::ScriptResponse> SeatbeltScriptRunner::validat
   if (auto refused = kost_common::validator::validate_network_policy_support(request, kSeatbeltNetworkFeatures)) {
     return refused;
   }
-  if (auto text = seatbelt_policy::validate_seatbelt_network_policy(request.policy)) return refusal(std::move(*text));
+  if (auto checked = seatbelt_policy::validate_seatbelt_network_policy(request.policy); !checked) {
+    return refusal(std::move(checked.error()));
+  }
   if (request.seatbelt && request.seatbelt->guiAccess && request.policy.ui.disable) {
     return refusal(kGuiAccessWithUiDisabled);
   }
   if (request.seatbelt) {
-    if (auto text = profile_nul_refusal(*request.seatbelt)) return refusal(std::move(*text));
+    if (auto checked = ensure_no_profile_nul_bytes(*request.seatbelt); !checked) {
+      return refusal(std::move(checked.error()));
+    }
   }
   return std::nullopt;
 }

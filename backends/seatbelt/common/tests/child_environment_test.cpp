@@ -13,7 +13,7 @@ namespace {
 using kost_common::models::ExecutionRequest;
 using kost_common::models::ProxyAddress;
 using kost_common::default_env::EnvPairs;
-using seatbelt_common::seatbelt_runner::nul_byte_refusal;
+using seatbelt_common::seatbelt_runner::ensure_no_nul_bytes;
 using seatbelt_common::seatbelt_runner::resolve_environment;
 
 ExecutionRequest with_env(std::optional<std::vector<std::string>> env, bool rules, bool inherit) {
@@ -96,12 +96,23 @@ TEST(ChildEnvironmentProxy, UsesTheStoredUrlOrBracketsAnIpv6Host) {
 
 TEST(ChildEnvironment, NulBytesAreRefusedByNameNeverByValue) {
   using namespace std::string_literals;
-  EXPECT_EQ(nul_byte_refusal({{"A", "1"}}, "/w"), std::nullopt);
-  EXPECT_EQ(nul_byte_refusal({{"A", "1"}, {"TOKEN", "se\0cret"s}}, "/w"),
-            "seatbelt environment variable 'TOKEN' contains a NUL byte");
-  EXPECT_EQ(nul_byte_refusal({{"B\0C"s, "1"}}, "/w"),
-            "seatbelt environment variable 'B\\u{0}C' contains a NUL byte");
-  EXPECT_EQ(nul_byte_refusal({}, "/w\0/x"s), "seatbelt working directory '/w\\u{0}/x' contains a NUL byte");
+  EXPECT_TRUE(ensure_no_nul_bytes({{"A", "1"}}, "/w").has_value());
+
+  struct Case {
+    EnvPairs environment;
+    std::string working_directory;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{{"A", "1"}, {"TOKEN", "se\0cret"s}}, "/w", "seatbelt environment variable 'TOKEN' contains a NUL byte"},
+      {{{"B\0C"s, "1"}}, "/w", "seatbelt environment variable 'B\\u{0}C' contains a NUL byte"},
+      {{}, "/w\0/x"s, "seatbelt working directory '/w\\u{0}/x' contains a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    const auto checked = ensure_no_nul_bytes(c.environment, c.working_directory);
+    ASSERT_FALSE(checked.has_value()) << c.refusal;
+    EXPECT_EQ(checked.error(), c.refusal);
+  }
 }
 
 }  // namespace

@@ -79,7 +79,13 @@ class SeatbeltNetworkPolicy : public testing::TestWithParam<PolicyCase> {};
 TEST_P(SeatbeltNetworkPolicy, FirstMatchingRuleDecides) {
   ContainerPolicy policy;
   GetParam().setup(policy);
-  EXPECT_EQ(validate_seatbelt_network_policy(policy), GetParam().refusal);
+  const auto checked = validate_seatbelt_network_policy(policy);
+  if (!GetParam().refusal) {
+    EXPECT_TRUE(checked.has_value()) << checked.error();
+    return;
+  }
+  ASSERT_FALSE(checked.has_value());
+  EXPECT_EQ(checked.error(), *GetParam().refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(

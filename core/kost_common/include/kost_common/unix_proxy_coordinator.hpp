@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -21,9 +20,6 @@
 // address: the address the caller runs, or the built-in test proxy
 // (trellgate, shipped beside the runner) started on loopback for the run.
 namespace kost_common::unix_proxy_coordinator {
-
-// Makes private directory names unique within one run.
-extern std::atomic<std::uint64_t> UNIQUE_COUNTER;
 
 inline constexpr std::chrono::seconds kReadyTimeout{15};
 inline constexpr std::chrono::seconds kExitTimeout{5};

@@ -6,6 +6,7 @@
 
 #include "kost_common/execution_request.hpp"
 #include "seatbelt_common/default_env.hpp"
+#include "support/result.hpp"
 
 namespace seatbelt_common::seatbelt_runner {
 
@@ -18,9 +19,10 @@ EnvPairs resolve_environment(const kost_common::models::ExecutionRequest& reques
                              const std::optional<std::string>& home);
 
 // A C string ends at its first NUL byte, so a variable or directory holding
-// one would silently reach the child cut short. The refusal text for the
-// first such variable (by name; values may be secret) or for the working
-// directory, or nothing. Call it before handing either to the system.
-std::optional<std::string> nul_byte_refusal(const EnvPairs& environment, std::string_view working_directory);
+// one would silently reach the child cut short. Fails with the refusal text
+// for the first such variable (by name; values may be secret) or for the
+// working directory. Call it before handing either to the system.
+support::Result<void, std::string> ensure_no_nul_bytes(const EnvPairs& environment,
+                                                       std::string_view working_directory);
 
 }  // namespace seatbelt_common::seatbelt_runner
