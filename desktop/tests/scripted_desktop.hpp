@@ -52,7 +52,7 @@ struct ScriptedDesktop {
   }
 
   // The window list anew, front to back.
-  void windowList(const std::vector<platform::sim::WindowSpec>& windows) {
+  void windowList(const std::vector<platform::sim::ScriptedWindow>& windows) {
     sim.clearWindows();
     for (const auto& w : windows) sim.addWindow(w);
   }

@@ -123,25 +123,25 @@ double Desktop::nowLocked() const { return virtualNow_ ? *virtualNow_ : realUpti
 
 // --- applications and processes --------------------------------------------------
 
-void Desktop::addApplication(const ApplicationSpec& spec) {
+void Desktop::addApplication(const ScriptedApplication& scripted) {
   std::scoped_lock lock(mutex_);
-  std::erase_if(apps_, [&](const RunningApplication& a) { return a.pid == spec.pid; });
+  std::erase_if(apps_, [&](const RunningApplication& a) { return a.pid == scripted.pid; });
   RunningApplication app;
-  app.pid = spec.pid;
-  app.bundleIdentifier = spec.bundleIdentifier;
-  app.localizedName = spec.localizedName;
-  app.launchDate = spec.launchDate;
-  app.activationPolicy = spec.activationPolicy;
-  app.hidden = spec.hidden;
-  app.active = spec.active;
-  app.bundlePath = spec.bundlePath;
+  app.pid = scripted.pid;
+  app.bundleIdentifier = scripted.bundleIdentifier;
+  app.localizedName = scripted.localizedName;
+  app.launchDate = scripted.launchDate;
+  app.activationPolicy = scripted.activationPolicy;
+  app.hidden = scripted.hidden;
+  app.active = scripted.active;
+  app.bundlePath = scripted.bundlePath;
   apps_.push_back(app);
-  if (spec.startTime) processes_[spec.pid] = *spec.startTime;
+  if (scripted.startTime) processes_[scripted.pid] = *scripted.startTime;
   ElementId id = nextElement_++;
   Node node;
-  node.pid = spec.pid;
+  node.pid = scripted.pid;
   nodes_[id] = std::move(node);
-  appElements_[spec.pid] = id;
+  appElements_[scripted.pid] = id;
 }
 
 void Desktop::setHidden(pid_t pid, bool hidden) {
@@ -301,7 +301,7 @@ CFValue Desktop::freshLocked(const CFValue& v) const {
 
 // --- window server and display scripting -----------------------------------------------
 
-void Desktop::addWindow(const WindowSpec& w) {
+void Desktop::addWindow(const ScriptedWindow& w) {
   CFValue::Dictionary entry{{std::string(kCGWindowNumber), CFValue(static_cast<long long>(w.number))},
                             {std::string(kCGWindowOwnerPID), CFValue(static_cast<long long>(w.pid))},
                             {std::string(kCGWindowLayer), CFValue(static_cast<long long>(w.layer))},
@@ -337,7 +337,7 @@ void Desktop::setWindowListUnavailable(bool unavailable) {
   windowListUnavailable_ = unavailable;
 }
 
-void Desktop::addDisplay(const DisplaySpec& display) {
+void Desktop::addDisplay(const ScriptedDisplay& display) {
   std::scoped_lock lock(mutex_);
   displays_.push_back(display);
 }

@@ -4,7 +4,7 @@
 
 namespace platform::sim {
 
-KeyboardLayoutSpec usLayout() {
+ScriptedKeyboardLayout usLayout() {
   // Virtual key codes of the ANSI keyboard.
   static constexpr std::pair<std::uint16_t, char16_t> kKeys[] = {
       {0, u'a'},  {1, u's'},  {2, u'd'},  {3, u'f'},  {4, u'h'},  {5, u'g'},  {6, u'z'},  {7, u'x'},
@@ -14,13 +14,13 @@ KeyboardLayoutSpec usLayout() {
       {33, u'['}, {34, u'i'}, {35, u'p'}, {37, u'l'}, {38, u'j'}, {39, u'\''}, {40, u'k'}, {41, u';'},
       {42, u'\\'}, {43, u','}, {44, u'/'}, {45, u'n'}, {46, u'm'}, {47, u'.'}, {49, u' '}, {50, u'`'},
   };
-  KeyboardLayoutSpec spec;
-  spec.sourceID = "com.apple.keylayout.US";
+  ScriptedKeyboardLayout scripted;
+  scripted.sourceID = "com.apple.keylayout.US";
   for (const auto& [code, ch] : kKeys) {
-    spec.layout.keys[{0, code}] = {std::u16string(1, ch), false};
-    spec.layout.keys[{kUCModifierCommand, code}] = {std::u16string(1, ch), false};
+    scripted.layout.keys[{0, code}] = {std::u16string(1, ch), false};
+    scripted.layout.keys[{kUCModifierCommand, code}] = {std::u16string(1, ch), false};
   }
-  return spec;
+  return scripted;
 }
 
 void SimKeyboardLayouts::reset() {
@@ -31,12 +31,12 @@ void SimKeyboardLayouts::reset() {
   translations_.clear();
 }
 
-void SimKeyboardLayouts::setCurrentLayout(std::optional<KeyboardLayoutSpec> layout) {
+void SimKeyboardLayouts::setCurrentLayout(std::optional<ScriptedKeyboardLayout> layout) {
   std::scoped_lock lock(mutex_);
   current_ = std::move(layout);
 }
 
-void SimKeyboardLayouts::setASCIICapableLayout(std::optional<KeyboardLayoutSpec> layout) {
+void SimKeyboardLayouts::setASCIICapableLayout(std::optional<ScriptedKeyboardLayout> layout) {
   std::scoped_lock lock(mutex_);
   asciiCapable_ = std::move(layout);
 }
@@ -56,11 +56,11 @@ void SimKeyboardLayouts::clearTranslations() {
   translations_.clear();
 }
 
-std::optional<InputSource> SimKeyboardLayouts::source(const std::optional<KeyboardLayoutSpec>& spec) {
-  if (!spec) return std::nullopt;
+std::optional<InputSource> SimKeyboardLayouts::source(const std::optional<ScriptedKeyboardLayout>& scripted) {
+  if (!scripted) return std::nullopt;
   InputSource s;
-  s.sourceID = spec->sourceID;
-  if (spec->hasLayoutData) s.layoutData = std::make_shared<const KeyLayoutData>(spec->layout);
+  s.sourceID = scripted->sourceID;
+  if (scripted->hasLayoutData) s.layoutData = std::make_shared<const KeyLayoutData>(scripted->layout);
   return s;
 }
 

@@ -42,7 +42,7 @@ TEST(SimKeyboardLayoutsTest, DeadKeysTypeOnlyWithoutDeadKeyProcessing) {
   Desktop desktop;
   auto& tis = desktop.services().textInputSources;
   EXPECT_FALSE(tis.copyCurrentKeyboardLayoutInputSource());
-  KeyboardLayoutSpec layout = usLayout();
+  ScriptedKeyboardLayout layout = usLayout();
   layout.layout.keys[{kUCModifierCommand, 33}] = {u"\u00b4", true};
   desktop.keyboardLayouts().setCurrentLayout(layout);
   auto source = tis.copyCurrentKeyboardLayoutInputSource();
@@ -70,7 +70,7 @@ TEST(SimKeyboardLayoutsTest, DeadKeysTypeOnlyWithoutDeadKeyProcessing) {
   EXPECT_EQ(seen[2].options, kUCKeyTranslateNoDeadKeysMask);
   EXPECT_EQ(seen[2].keyboardType, SimKeyboardLayouts::kDefaultKbdType);
 
-  KeyboardLayoutSpec bare = usLayout();
+  ScriptedKeyboardLayout bare = usLayout();
   bare.hasLayoutData = false;
   desktop.keyboardLayouts().setASCIICapableLayout(bare);
   auto ascii = tis.copyCurrentASCIICapableKeyboardLayoutInputSource();

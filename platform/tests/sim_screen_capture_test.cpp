@@ -15,10 +15,10 @@ using support::image::Pixel;
 class ScreenCaptureSimTest : public ::testing::Test {
  protected:
   ScreenCaptureSimTest() : capture(desktop) {
-    desktop.addDisplay(DisplaySpec{1, Rect{{0, 0}, {100, 50}}, 200});
-    desktop.addApplication(ApplicationSpec{.pid = 42, .bundleIdentifier = "com.example.app"});
-    desktop.addWindow(WindowSpec{.number = 7, .pid = 42, .bounds = Rect{{10, 10}, {20, 10}}, .title = "Seven"});
-    desktop.addWindow(WindowSpec{.number = 8, .pid = 42, .bounds = Rect{{0, 0}, {50, 50}}, .onScreen = false});
+    desktop.addDisplay(ScriptedDisplay{1, Rect{{0, 0}, {100, 50}}, 200});
+    desktop.addApplication(ScriptedApplication{.pid = 42, .bundleIdentifier = "com.example.app"});
+    desktop.addWindow(ScriptedWindow{.number = 7, .pid = 42, .bounds = Rect{{10, 10}, {20, 10}}, .title = "Seven"});
+    desktop.addWindow(ScriptedWindow{.number = 8, .pid = 42, .bounds = Rect{{0, 0}, {50, 50}}, .onScreen = false});
     capture.setDisplayColour(1, opaque(0, 0, 255));
     capture.setWindowColour(7, opaque(255, 0, 0));
   }

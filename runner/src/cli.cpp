@@ -4,11 +4,11 @@
 
 namespace runner {
 
-const support::cli::CommandSpec& command_spec() {
-  static const support::cli::CommandSpec spec{
+const support::cli::CommandSyntax& command_syntax() {
+  static const support::cli::CommandSyntax syntax{
       "cagerun",
       "macOS sandbox executor for SARN",
-      support::cli::PositionalSpec{"config_path", "CONFIG_PATH", "Path to config JSON file (positional)"},
+      support::cli::PositionalArgument{"config_path", "CONFIG_PATH", "Path to config JSON file (positional)"},
       {
           {"config", "config", true, "CONFIG", "Path to config JSON file"},
           {"config_base64", "config-base64", true, "CONFIG_BASE64", "Base64-encoded JSON config"},
@@ -22,11 +22,11 @@ const support::cli::CommandSpec& command_spec() {
           {"log_file", "log-file", true, "LOG_FILE", "Path to diagnostic log file (appends, creates if missing)"},
       },
   };
-  return spec;
+  return syntax;
 }
 
 CliParse parse_cli(std::span<const std::string> args) {
-  auto outcome = support::cli::parse(command_spec(), args);
+  auto outcome = support::cli::parse(command_syntax(), args);
   switch (outcome.kind) {
     case support::cli::ParseOutcome::Kind::Help:
       return CliHelp{std::move(outcome.text)};

@@ -40,12 +40,12 @@ struct CaptureWorld {
     sim.setScreenRecordingAllowed(true);
     sim.useVirtualClock(1000.0);
     registry = Registry::create(sim, sim);
-    sim.addDisplay(platform::sim::DisplaySpec{1, platform::Rect{{0, 0}, {100, 50}}, 200});
-    sim.addDisplay(platform::sim::DisplaySpec{2, platform::Rect{{100, 0}, {100, 50}}, 200});
+    sim.addDisplay(platform::sim::ScriptedDisplay{1, platform::Rect{{0, 0}, {100, 50}}, 200});
+    sim.addDisplay(platform::sim::ScriptedDisplay{2, platform::Rect{{100, 0}, {100, 50}}, 200});
     capture.setDisplayColour(1, kRed);
     capture.setDisplayColour(2, kBlue);
     capture.setWindowColour(kWindow, kGreen);
-    sim.addApplication(platform::sim::ApplicationSpec{.pid = kPid,
+    sim.addApplication(platform::sim::ScriptedApplication{.pid = kPid,
                                                       .bundleIdentifier = "com.example.editor",
                                                       .localizedName = "Editor",
                                                       .startTime = std::pair<std::uint64_t, std::uint64_t>{500, 7}});
@@ -63,7 +63,7 @@ struct CaptureWorld {
   }
 
   void addWindow(std::uint32_t number, platform::Rect bounds, const std::string& title, bool onScreen = true) {
-    sim.addWindow(platform::sim::WindowSpec{
+    sim.addWindow(platform::sim::ScriptedWindow{
         .number = number, .pid = kPid, .bounds = bounds, .title = title, .onScreen = onScreen});
   }
 

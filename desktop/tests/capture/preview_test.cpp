@@ -93,7 +93,7 @@ TEST_F(PreviewTest, ReadsTheWindowWithItsApplicationAndIcon) {
 }
 
 TEST_F(PreviewTest, AnApplicationWithoutBundleIdIsNamedByPidAndStartTime) {
-  world.sim.addApplication(platform::sim::ApplicationSpec{.pid = kPid, .localizedName = std::nullopt});
+  world.sim.addApplication(platform::sim::ScriptedApplication{.pid = kPid, .localizedName = std::nullopt});
   world.sim.setProcessStartTime(kPid, 500, 7);
   ASSERT_EQ(pin(kPinA), R"({"retained":true})");
   Value answer = preview->read("a", 1);
@@ -143,7 +143,7 @@ TEST_F(PreviewTest, TheApplicationsIdAndNameAreCutToo) {
     name += "\xE4\xBD\xA0";  // one three-byte character
     id += "a";
   }
-  world.sim.addApplication(platform::sim::ApplicationSpec{
+  world.sim.addApplication(platform::sim::ScriptedApplication{
       .pid = kPid, .bundleIdentifier = id, .localizedName = name, .startTime = std::pair<std::uint64_t, std::uint64_t>{500, 7}});
   ASSERT_EQ(pin(kPinA), R"({"retained":true})");
   Value answer = preview->read("a", 1);
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                        w.capture.setAnswerHook([&w](std::string_view what) {
                          if (what != "content") return;
                          w.sim.removeWindow(kWindow);
-                         w.sim.addWindow(platform::sim::WindowSpec{
+                         w.sim.addWindow(platform::sim::ScriptedWindow{
                              .number = kWindow, .pid = 77, .bounds = platform::Rect{{10, 10}, {20, 10}}});
                        });
                      }},
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"NumberReusedByAnotherProcess",
                        [](CaptureWorld& w) {
                          w.sim.removeWindow(kWindow);
-                         w.sim.addWindow(platform::sim::WindowSpec{
+                         w.sim.addWindow(platform::sim::ScriptedWindow{
                              .number = kWindow, .pid = 43, .bounds = platform::Rect{{10, 10}, {20, 10}}, .title = "Doc"});
                        }},
         ValidationCase{"ElementMovedAway",
@@ -422,9 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PreviewValidation, ThisProcessesOwnWindowsAreNeverTargets) {
   CaptureWorld world;
   const pid_t self = getpid();
-  world.sim.addApplication(platform::sim::ApplicationSpec{
+  world.sim.addApplication(platform::sim::ScriptedApplication{
       .pid = self, .startTime = std::pair<std::uint64_t, std::uint64_t>{1, 2}});
-  world.sim.addWindow(platform::sim::WindowSpec{.number = 9, .pid = self, .bounds = platform::Rect{{0, 0}, {5, 5}},
+  world.sim.addWindow(platform::sim::ScriptedWindow{.number = 9, .pid = self, .bounds = platform::Rect{{0, 0}, {5, 5}},
                                                 .title = "Host"});
   ElementId element = world.sim.addElement(self);
   world.sim.setAttribute(element, "AXPosition", platform::Point{0, 0});

@@ -9,14 +9,14 @@
 namespace deskpilot {
 namespace {
 
-using platform::sim::KeyboardLayoutSpec;
+using platform::sim::ScriptedKeyboardLayout;
 
 // A layout typing `text` for the key with command (dead when asked).
-KeyboardLayoutSpec layout(const char* id, std::uint16_t key, std::u16string text, bool dead = false) {
-  KeyboardLayoutSpec spec;
-  spec.sourceID = id;
-  spec.layout.keys[{platform::kUCModifierCommand, key}] = {std::move(text), dead};
-  return spec;
+ScriptedKeyboardLayout layout(const char* id, std::uint16_t key, std::u16string text, bool dead = false) {
+  ScriptedKeyboardLayout scripted;
+  scripted.sourceID = id;
+  scripted.layout.keys[{platform::kUCModifierCommand, key}] = {std::move(text), dead};
+  return scripted;
 }
 
 std::string characters(platform::sim::Desktop& sim, std::uint16_t key) {
@@ -45,11 +45,11 @@ TEST(KeyCharacters, TheCurrentLayoutFirstWithoutRepeats) {
 
   struct Case {
     const char* name;
-    std::optional<KeyboardLayoutSpec> current;
-    std::optional<KeyboardLayoutSpec> ascii;
+    std::optional<ScriptedKeyboardLayout> current;
+    std::optional<ScriptedKeyboardLayout> ascii;
     const char* expected;
   };
-  KeyboardLayoutSpec bare = layout("com.example.ime", 12, u"x");
+  ScriptedKeyboardLayout bare = layout("com.example.ime", 12, u"x");
   bare.hasLayoutData = false;
   const Case cases[] = {
       {"two layouts, two characters", layout("com.apple.keylayout.French", 12, u"a"), platform::sim::usLayout(),

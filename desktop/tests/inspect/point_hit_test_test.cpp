@@ -13,7 +13,7 @@ namespace {
 
 using platform::AXError;
 using platform::sim::ElementId;
-using platform::sim::WindowSpec;
+using platform::sim::ScriptedWindow;
 using testing::InspectScene;
 using testing::rect;
 using testing::ScriptedDesktop;
@@ -126,9 +126,9 @@ TEST_F(PointHitTestTest, AHitOnAnObservedControl) {
 TEST_F(PointHitTestTest, ThisProcessesWindowsInFrontBlockTheSystemHitTest) {
   pid_t own = getpid();
   const std::string unavailable = R"({"hit":{"status":"unavailable"},"hitWindowId":null,"windowAtPoint":null})";
-  WindowSpec draft{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300)};
-  WindowSpec ownWindow{.number = 70, .pid = own, .bounds = rect(100, 100, 100, 100)};
-  WindowSpec ownPanel{.number = 71, .pid = own, .bounds = rect(100, 100, 100, 100), .layer = 25};
+  ScriptedWindow draft{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300)};
+  ScriptedWindow ownWindow{.number = 70, .pid = own, .bounds = rect(100, 100, 100, 100)};
+  ScriptedWindow ownPanel{.number = 71, .pid = own, .bounds = rect(100, 100, 100, 100), .layer = 25};
   d.windowList({ownWindow, draft});
   EXPECT_EQ(test(130, 160), unavailable);
   d.windowList({ownPanel, draft});
@@ -150,7 +150,7 @@ TEST_F(PointHitTestTest, NothingFoundStillReportsTheWindowAtThePoint) {
 }
 
 TEST_F(PointHitTestTest, AWindowOfTheHitProcessInAnotherLayerIsTheWindowAtThePoint) {
-  WindowSpec draft{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300)};
+  ScriptedWindow draft{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300)};
   d.windowList({{.number = 15, .pid = 501, .bounds = rect(110, 140, 300, 50), .layer = 25}, draft});
   EXPECT_EQ(test(130, 160), R"({"hit":{"status":"ok","chain":[1,0,null]},"hitWindowId":"w11","windowAtPoint":"w15"})");
   d.windowList({{.number = 16, .pid = 502, .bounds = rect(110, 140, 300, 50), .layer = 25}, draft});

@@ -98,7 +98,7 @@ napi_value pasteboardChangeCount(napi_env env, napi_callback_info) {
   return makeNumber(env, static_cast<double>(desktop().pasteboard().changeCount()));
 }
 
-// setKeyboardLayout("current" | "asciiCapable", spec | null). The spec:
+// setKeyboardLayout("current" | "asciiCapable", layout | null). The layout:
 // {id, us: start from the U.S. layout, layoutData: false for a source without
 // layout data, keys: [{keyCode, modifiers, text, dead}]}.
 napi_value setKeyboardLayout(napi_env env, napi_callback_info info) {
@@ -106,13 +106,13 @@ napi_value setKeyboardLayout(napi_env env, napi_callback_info info) {
   auto which = readString(env, a[0]);
   const char* usage = "Expected (\"current\" | \"asciiCapable\", {id, us, layoutData, keys} | null)";
   if (!which || (*which != "current" && *which != "asciiCapable")) return throwTypeError(env, usage);
-  std::optional<sim::KeyboardLayoutSpec> spec;
+  std::optional<sim::ScriptedKeyboardLayout> scripted;
   if (!isNullish(env, a[1])) {
     if (typeOf(env, a[1]) != napi_object) return throwTypeError(env, usage);
     auto us = readProperty(env, a[1], "us");
-    spec = us && readBoolean(env, *us).value_or(false) ? sim::usLayout() : sim::KeyboardLayoutSpec{};
-    if (auto id = readProperty(env, a[1], "id")) spec->sourceID = readString(env, *id).value_or("");
-    if (auto data = readProperty(env, a[1], "layoutData")) spec->hasLayoutData = readBoolean(env, *data).value_or(true);
+    scripted = us && readBoolean(env, *us).value_or(false) ? sim::usLayout() : sim::ScriptedKeyboardLayout{};
+    if (auto id = readProperty(env, a[1], "id")) scripted->sourceID = readString(env, *id).value_or("");
+    if (auto data = readProperty(env, a[1], "layoutData")) scripted->hasLayoutData = readBoolean(env, *data).value_or(true);
     if (auto keys = readProperty(env, a[1], "keys")) {
       auto list = readArray(env, *keys);
       if (!list) return throwTypeError(env, usage);
@@ -124,15 +124,15 @@ napi_value setKeyboardLayout(napi_env env, napi_callback_info info) {
         auto modifiers = readProperty(env, key, "modifiers");
         auto dead = readProperty(env, key, "dead");
         std::uint32_t state = modifiers ? static_cast<std::uint32_t>(readInt64(env, *modifiers).value_or(0)) : 0;
-        spec->layout.keys[{state, static_cast<std::uint16_t>(readInt64(env, *code).value_or(0))}] = {
+        scripted->layout.keys[{state, static_cast<std::uint16_t>(readInt64(env, *code).value_or(0))}] = {
             units, dead && readBoolean(env, *dead).value_or(false)};
       }
     }
   }
   if (*which == "current") {
-    desktop().keyboardLayouts().setCurrentLayout(std::move(spec));
+    desktop().keyboardLayouts().setCurrentLayout(std::move(scripted));
   } else {
-    desktop().keyboardLayouts().setASCIICapableLayout(std::move(spec));
+    desktop().keyboardLayouts().setASCIICapableLayout(std::move(scripted));
   }
   return undefined(env);
 }

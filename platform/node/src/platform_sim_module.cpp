@@ -90,21 +90,21 @@ napi_value addApplication(napi_env env, napi_callback_info info) {
   auto pidValue = typeOf(env, a[0]) == napi_object ? readProperty(env, a[0], "pid") : std::nullopt;
   auto pid = pidValue ? readInt64(env, *pidValue) : std::nullopt;
   if (!pid) return throwTypeError(env, "Expected ({pid, ...})");
-  platform::sim::ApplicationSpec spec;
-  spec.pid = static_cast<pid_t>(*pid);
-  spec.bundleIdentifier = optionalString(env, a[0], "bundleIdentifier");
-  spec.localizedName = optionalString(env, a[0], "localizedName");
-  if (auto d = readProperty(env, a[0], "launchDate")) spec.launchDate = readNumber(env, *d);
-  spec.activationPolicy = static_cast<int>(numberOr(env, a[0], "activationPolicy", 0));
-  spec.hidden = boolOr(env, a[0], "hidden", false);
-  spec.active = boolOr(env, a[0], "active", false);
-  spec.bundlePath = optionalString(env, a[0], "bundlePath");
+  platform::sim::ScriptedApplication app;
+  app.pid = static_cast<pid_t>(*pid);
+  app.bundleIdentifier = optionalString(env, a[0], "bundleIdentifier");
+  app.localizedName = optionalString(env, a[0], "localizedName");
+  if (auto d = readProperty(env, a[0], "launchDate")) app.launchDate = readNumber(env, *d);
+  app.activationPolicy = static_cast<int>(numberOr(env, a[0], "activationPolicy", 0));
+  app.hidden = boolOr(env, a[0], "hidden", false);
+  app.active = boolOr(env, a[0], "active", false);
+  app.bundlePath = optionalString(env, a[0], "bundlePath");
   if (auto s = readProperty(env, a[0], "startTime")) {
     auto n = numbers(env, *s, 2);
     if (!n) return throwTypeError(env, "Expected startTime [seconds, microseconds]");
-    spec.startTime = {{static_cast<std::uint64_t>((*n)[0]), static_cast<std::uint64_t>((*n)[1])}};
+    app.startTime = {{static_cast<std::uint64_t>((*n)[0]), static_cast<std::uint64_t>((*n)[1])}};
   }
-  desktop().addApplication(spec);
+  desktop().addApplication(app);
   return undefined(env);
 }
 
@@ -204,7 +204,7 @@ napi_value addWindow(napi_env env, napi_callback_info info) {
   auto number = readProperty(env, a[0], "number");
   auto pid = readProperty(env, a[0], "pid");
   if (!number || !pid) return throwTypeError(env, "Expected ({number, pid, ...})");
-  platform::sim::WindowSpec w;
+  platform::sim::ScriptedWindow w;
   w.number = static_cast<std::uint32_t>(readInt64(env, *number).value_or(0));
   w.pid = static_cast<pid_t>(readInt64(env, *pid).value_or(0));
   w.bounds = {{numberOr(env, a[0], "x", 0), numberOr(env, a[0], "y", 0)},
@@ -235,7 +235,7 @@ napi_value addDisplay(napi_env env, napi_callback_info info) {
   auto a = leadingArguments<1>(env, info);
   auto id = typeOf(env, a[0]) == napi_object ? readProperty(env, a[0], "id") : std::nullopt;
   if (!id) return throwTypeError(env, "Expected ({id, ...})");
-  platform::sim::DisplaySpec d;
+  platform::sim::ScriptedDisplay d;
   d.id = static_cast<platform::CGDirectDisplayID>(readInt64(env, *id).value_or(0));
   d.bounds = {{numberOr(env, a[0], "x", 0), numberOr(env, a[0], "y", 0)},
               {numberOr(env, a[0], "width", 0), numberOr(env, a[0], "height", 0)}};

@@ -22,7 +22,7 @@ struct Cli {
 };
 
 // The command's name, description, argument and options as the help shows them.
-const support::cli::CommandSpec& command_spec();
+const support::cli::CommandSyntax& command_syntax();
 
 // What to do after parsing: run with the Cli, or print the help (status 0)
 // or the usage error (status 2).

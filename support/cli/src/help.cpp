@@ -5,7 +5,7 @@
 
 namespace support::cli {
 
-std::string render_usage_line(const CommandSpec& command) {
+std::string render_usage_line(const CommandSyntax& command) {
   std::string out = "Usage: " + command.name;
   if (!command.options.empty()) out += " [OPTIONS]";
   if (command.positional) out += " [" + command.positional->value_name + "]";
@@ -13,7 +13,7 @@ std::string render_usage_line(const CommandSpec& command) {
   return out;
 }
 
-std::string render_help(const CommandSpec& command) {
+std::string render_help(const CommandSyntax& command) {
   struct Row {
     std::string left;
     std::string help;

@@ -10,13 +10,13 @@ namespace {
 // Below this Jaro-Winkler score a name is too different to be suggested.
 constexpr double kSuggestionThreshold = 0.7;
 
-std::string shown_option(const OptionSpec& option) {
+std::string shown_option(const LongOption& option) {
   std::string out = "--" + option.long_name;
   if (option.takes_value) out += " <" + option.value_name + ">";
   return out;
 }
 
-ParseOutcome usage_error(const CommandSpec& command, const std::string& message, const std::string& tip = {}) {
+ParseOutcome usage_error(const CommandSyntax& command, const std::string& message, const std::string& tip = {}) {
   ParseOutcome outcome;
   outcome.kind = ParseOutcome::Kind::UsageError;
   outcome.text = "error: " + message + "\n\n";
@@ -26,7 +26,7 @@ ParseOutcome usage_error(const CommandSpec& command, const std::string& message,
   return outcome;
 }
 
-std::string suggestion_for(const CommandSpec& command, std::string_view unknown_name) {
+std::string suggestion_for(const CommandSyntax& command, std::string_view unknown_name) {
   std::string best;
   double best_score = kSuggestionThreshold;
   auto consider = [&](const std::string& name) {
@@ -42,7 +42,7 @@ std::string suggestion_for(const CommandSpec& command, std::string_view unknown_
   return "a similar argument exists: '--" + best + "'";
 }
 
-const OptionSpec* find_option(const CommandSpec& command, std::string_view name) {
+const LongOption* find_option(const CommandSyntax& command, std::string_view name) {
   for (const auto& option : command.options) {
     if (option.long_name == name) return &option;
   }
@@ -59,7 +59,7 @@ std::optional<std::string> ParsedArgs::value(std::string_view id) const {
 
 bool ParsedArgs::flag(std::string_view id) const { return flags_.find(id) != flags_.end(); }
 
-ParseOutcome parse(const CommandSpec& command, std::span<const std::string> args) {
+ParseOutcome parse(const CommandSyntax& command, std::span<const std::string> args) {
   ParseOutcome outcome;
   std::set<std::string, std::less<>> seen;
   bool positional_taken = false;
@@ -97,7 +97,7 @@ ParseOutcome parse(const CommandSpec& command, std::span<const std::string> args
     const std::string_view body = std::string_view(arg).substr(2);
     const auto equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    const OptionSpec* option = find_option(command, name);
+    const LongOption* option = find_option(command, name);
     if (option == nullptr) {
       return usage_error(command, "unexpected argument '--" + std::string(name) + "' found",
                          suggestion_for(command, name));

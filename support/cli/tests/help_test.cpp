@@ -23,7 +23,7 @@ TEST(CliHelp, ListsArgumentAndOptionsAligned) {
 }
 
 TEST(CliHelp, CommandWithoutPositional) {
-  support::cli::CommandSpec command{"bare", "", std::nullopt, {{"v", "verbose", false, "", "Talk more"}}};
+  support::cli::CommandSyntax command{"bare", "", std::nullopt, {{"v", "verbose", false, "", "Talk more"}}};
   EXPECT_EQ(support::cli::render_help(command),
             "bare\n\nUsage: bare [OPTIONS]\n\nOptions:\n      --verbose  Talk more\n  -h, --help     Print help\n");
 }

@@ -4,11 +4,11 @@
 
 namespace support::cli::testing {
 
-inline CommandSpec sample_command() {
-  return CommandSpec{
+inline CommandSyntax sample_command() {
+  return CommandSyntax{
       "tool",
       "Does things",
-      PositionalSpec{"input", "INPUT", "Input file"},
+      PositionalArgument{"input", "INPUT", "Input file"},
       {
           {"config", "config", true, "CONFIG", "Config file"},
           {"config_base64", "config-base64", true, "CONFIG_BASE64", "Inline config"},

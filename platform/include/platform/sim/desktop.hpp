@@ -69,7 +69,7 @@ struct PerformedAction {
   bool mainThread = false;
 };
 
-struct ApplicationSpec {
+struct ScriptedApplication {
   pid_t pid = 0;
   std::optional<std::string> bundleIdentifier{};
   std::optional<std::string> localizedName{};
@@ -82,7 +82,7 @@ struct ApplicationSpec {
   std::optional<std::string> bundlePath{};
 };
 
-struct WindowSpec {
+struct ScriptedWindow {
   std::uint32_t number = 0;
   pid_t pid = 0;
   Rect bounds{};
@@ -95,7 +95,7 @@ struct WindowSpec {
   bool desktopElement = false;
 };
 
-struct DisplaySpec {
+struct ScriptedDisplay {
   CGDirectDisplayID id = 0;
   Rect bounds{};
   std::optional<std::size_t> pixelWidth{};  // nothing: no current display mode
@@ -139,7 +139,7 @@ class Desktop final : public Accessibility,
   bool virtualClock() const;
 
   // --- applications and processes -------------------------------------------
-  void addApplication(const ApplicationSpec& app);
+  void addApplication(const ScriptedApplication& app);
   void setHidden(pid_t pid, bool hidden);
   // Ends the application: it leaves the running list, its process and windows
   // go, its elements stop answering, and the termination notification is
@@ -186,14 +186,14 @@ class Desktop final : public Accessibility,
 
   // --- window server ------------------------------------------------------
   // Appended behind the windows added before (the list runs front to back).
-  void addWindow(const WindowSpec& window);
+  void addWindow(const ScriptedWindow& window);
   void addWindowEntry(CFValue::Dictionary entry, bool desktopElement = false);
   void removeWindow(std::uint32_t number);
   void clearWindows();
   void setWindowListUnavailable(bool unavailable);
 
   // --- displays -------------------------------------------------------------
-  void addDisplay(const DisplaySpec& display);
+  void addDisplay(const ScriptedDisplay& display);
 
   // --- screens, window arrangement, element actions, activation ---------------
   // Appended behind the screens added before (the first is the primary one).
@@ -404,7 +404,7 @@ class Desktop final : public Accessibility,
   std::map<pid_t, std::pair<std::uint64_t, std::uint64_t>> processes_;
   std::vector<WindowEntry> windows_;
   bool windowListUnavailable_ = false;
-  std::vector<DisplaySpec> displays_;
+  std::vector<ScriptedDisplay> displays_;
   std::vector<CallRecord> calls_;
   bool recordCalls_ = true;
   std::function<void(const CallRecord&)> hook_;

@@ -30,7 +30,7 @@ class KeyLayoutData {
 // this header.
 namespace platform::sim {
 
-struct KeyboardLayoutSpec {
+struct ScriptedKeyboardLayout {
   std::string sourceID;
   // Without layout data the source gives none (as some input methods do).
   bool hasLayoutData = true;
@@ -39,7 +39,7 @@ struct KeyboardLayoutSpec {
 
 // A U.S. layout: letters, digits and a few marks, the same with and without
 // command (key code 9 types "v").
-KeyboardLayoutSpec usLayout();
+ScriptedKeyboardLayout usLayout();
 
 // One UCKeyTranslate call as the stand-in saw it.
 struct KeyTranslation {
@@ -59,8 +59,8 @@ class SimKeyboardLayouts final : public TextInputSources {
   static constexpr std::uint8_t kDefaultKbdType = 40;
 
   void reset();
-  void setCurrentLayout(std::optional<KeyboardLayoutSpec> layout);
-  void setASCIICapableLayout(std::optional<KeyboardLayoutSpec> layout);
+  void setCurrentLayout(std::optional<ScriptedKeyboardLayout> layout);
+  void setASCIICapableLayout(std::optional<ScriptedKeyboardLayout> layout);
   void setKbdType(std::uint8_t type);
   std::vector<KeyTranslation> translations() const;
   void clearTranslations();
@@ -75,11 +75,11 @@ class SimKeyboardLayouts final : public TextInputSources {
                         UniChar* unicodeString) override;
 
  private:
-  static std::optional<InputSource> source(const std::optional<KeyboardLayoutSpec>& spec);
+  static std::optional<InputSource> source(const std::optional<ScriptedKeyboardLayout>& scripted);
 
   mutable std::mutex mutex_;
-  std::optional<KeyboardLayoutSpec> current_;
-  std::optional<KeyboardLayoutSpec> asciiCapable_;
+  std::optional<ScriptedKeyboardLayout> current_;
+  std::optional<ScriptedKeyboardLayout> asciiCapable_;
   std::uint8_t kbdType_ = kDefaultKbdType;
   std::vector<KeyTranslation> translations_;
 };

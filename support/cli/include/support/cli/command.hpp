@@ -7,7 +7,7 @@
 namespace support::cli {
 
 // A long option: "--name" alone (a switch) or "--name VALUE" / "--name=VALUE".
-struct OptionSpec {
+struct LongOption {
   std::string id;
   std::string long_name;   // without the leading "--"
   bool takes_value = false;
@@ -16,17 +16,17 @@ struct OptionSpec {
 };
 
 // The one optional positional argument.
-struct PositionalSpec {
+struct PositionalArgument {
   std::string id;
   std::string value_name;
   std::string help;
 };
 
-struct CommandSpec {
+struct CommandSyntax {
   std::string name;
   std::string description;
-  std::optional<PositionalSpec> positional;
-  std::vector<OptionSpec> options;  // in the order the help lists them
+  std::optional<PositionalArgument> positional;
+  std::vector<LongOption> options;  // in the order the help lists them
 };
 
 }  // namespace support::cli

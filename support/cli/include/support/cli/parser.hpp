@@ -42,10 +42,10 @@ struct ParseOutcome {
 };
 
 // `args` excludes the program name. "-h" and "--help" ask for help.
-ParseOutcome parse(const CommandSpec& command, std::span<const std::string> args);
+ParseOutcome parse(const CommandSyntax& command, std::span<const std::string> args);
 
 // Generated texts, each ending with a line feed.
-std::string render_help(const CommandSpec& command);
-std::string render_usage_line(const CommandSpec& command);
+std::string render_help(const CommandSyntax& command);
+std::string render_usage_line(const CommandSyntax& command);
 
 }  // namespace support::cli
