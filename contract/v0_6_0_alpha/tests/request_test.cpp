@@ -15,9 +15,7 @@ namespace contract_v0_6_test {
 namespace {
 
 namespace v0_6 = sarn_config_contract::published::v0_6_0_alpha;
-using contract_test::failure_of;
 using contract_test::FailureCase;
-using contract_test::read_as;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
@@ -26,14 +24,17 @@ constexpr auto kRequest = contract_test::read_with<v0_6::request::read_v0_6_requ
 
 std::string request(std::string_view extra = {}) { return contract_test::request_of("0.6.0-alpha", extra); }
 
+auto read_request(std::string_view text) {
+  return support::json::read_document(text, v0_6::request::read_v0_6_request);
+}
+
 const std::string kRequestKeys =
     "one of `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, `fallback`, `network`, "
     "`ui`, `appContainer`, `processContainer`, `lxc`";
 const std::string kContainments = "one of `process`, `processcontainer`, `appcontainer`, `lxc`, `bubblewrap`";
 
 const TableCase kTables[] = {
-    {"Request", failure_of<v0_6::request::Request>, kRequestKeys,
-     "invalid length 0, expected struct Request with 11 elements"},
+    {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 0, expected struct Request with 11 elements"},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_6, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
@@ -72,7 +73,7 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(V0_6, ReadFailure, testing::ValuesIn(kFailures), contract_test::failure_name);
 
 TEST(V0_6RequestValues, SmallestRequestLeavesEverySectionAbsent) {
-  auto read = read_as<v0_6::request::Request>(request());
+  auto read = read_request(request());
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), "run");
   EXPECT_FALSE(read->container_id || read->containment || read->lifecycle || read->filesystem || read->fallback ||
@@ -84,11 +85,11 @@ TEST(V0_6RequestValues, ContainmentSpellingsAndTheArrayForm) {
   for (const auto& [spelling, value] : {std::pair{"appcontainer", Containment::ProcessContainer},
                                         std::pair{"processcontainer", Containment::ProcessContainer},
                                         std::pair{"bubblewrap", Containment::Bubblewrap}}) {
-    auto read = read_as<v0_6::request::Request>(request(R"("containment":")" + std::string(spelling) + "\""));
+    auto read = read_request(request(R"("containment":")" + std::string(spelling) + "\""));
     ASSERT_TRUE(read) << spelling;
     EXPECT_EQ(read->containment, value) << spelling;
   }
-  auto read = read_as<v0_6::request::Request>(R"(["0.6.0-alpha","box","lxc",{},["x"]])");
+  auto read = read_request(R"(["0.6.0-alpha","box","lxc",{},["x"]])");
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->container_id, "box");
   EXPECT_EQ(read->containment, Containment::Lxc);

@@ -14,9 +14,8 @@ namespace contract_v0_7_test {
 namespace {
 
 namespace v0_7 = sarn_config_contract::published::v0_7_0_alpha;
-using contract_test::failure_of;
 using contract_test::FailureCase;
-using contract_test::read_as;
+using contract_test::Place;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
@@ -25,18 +24,25 @@ constexpr auto kRequest = contract_test::read_with<v0_7::request::read_v0_7_requ
 
 std::string request(std::string_view extra = {}) { return contract_test::request_of("0.7.0-alpha", extra); }
 
+auto read_request(std::string_view text) {
+  return support::json::read_document(text, v0_7::request::read_v0_7_request);
+}
+
+// A place in the smallest request, in a member after the two required ones.
+Place in_request(std::string_view member) { return {kRequest, request(member)}; }
+
 const std::string kRequestKeys =
     "one of `$schema`, `_comment`, `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, "
     "`fallback`, `network`, `ui`, `appContainer`, `processContainer`, `lxc`, `macos_sandbox`, `seatbelt`";
 const std::string kNetworkKeys =
     "one of `defaultPolicy`, `enforcementMode`, `allowedHosts`, `blockedHosts`, `allowLocalNetwork`, `proxy`";
 const std::string kProcessContainerKeys = "one of `leastPrivilege`, `capabilities`, `ui`";
+const std::string kProcessKeys = "one of `commandLine`, `cwd`, `env`, `timeout`";
 
 const TableCase kTables[] = {
-    {"Request", failure_of<v0_7::request::Request>, kRequestKeys,
-     "invalid length 2, expected struct Request with 14 elements"},
-    {"ProcessContainer", failure_of<v0_7::request::ProcessContainer>, kProcessContainerKeys, std::nullopt},
-    {"Network", failure_of<v0_7::network::Network>, kNetworkKeys, std::nullopt},
+    {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 14 elements"},
+    {"Network", in_request(R"("network":@)"), kNetworkKeys, std::nullopt},
+    {"ProcessContainer", in_request(R"("processContainer":@)"), kProcessContainerKeys, std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_7, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
@@ -87,7 +93,7 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(V0_7, ReadFailure, testing::ValuesIn(kFailures), contract_test::failure_name);
 
 TEST(V0_7RequestValues, SmallestRequestLeavesEverySectionAbsent) {
-  auto read = read_as<v0_7::request::Request>(request());
+  auto read = read_request(request());
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), "run");
   EXPECT_FALSE(read->schema || read->comment || read->container_id || read->containment || read->lifecycle ||
@@ -96,7 +102,7 @@ TEST(V0_7RequestValues, SmallestRequestLeavesEverySectionAbsent) {
 }
 
 TEST(V0_7RequestValues, CapabilitiesArePlainTextsAndArrayFormsRead) {
-  auto read = read_as<v0_7::request::Request>(
+  auto read = read_request(
       R"({"version":"0.7.0-alpha","process":["x"],"containment":"macos_sandbox","ui":[],)"
       R"("appContainer":{"capabilities":["a,b","learningModeLogging",""]},)"
       R"("network":{"proxy":{"builtinTestServer":true}},"seatbelt":["p",true,"open"]})");

@@ -17,9 +17,8 @@ namespace contract_v0_8_test {
 namespace {
 
 namespace v0_8 = sarn_config_contract::published::v0_8_0_alpha;
-using contract_test::failure_of;
 using contract_test::FailureCase;
-using contract_test::read_as;
+using contract_test::Place;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
@@ -27,6 +26,13 @@ using contract_test::TableCase;
 constexpr auto kRequest = contract_test::read_with<v0_8::request::read_v0_8_request>;
 
 std::string request(std::string_view extra = {}) { return contract_test::request_of("0.8.0-alpha", extra); }
+
+auto read_request(std::string_view text) {
+  return support::json::read_document(text, v0_8::request::read_v0_8_request);
+}
+
+// A place in the smallest request, in a member after the two required ones.
+Place in_request(std::string_view member) { return {kRequest, request(member)}; }
 
 std::string with_proxy(std::string_view proxy) { return request(R"("network":{"proxy":)" + std::string(proxy) + "}"); }
 
@@ -39,18 +45,17 @@ const std::string kContainments =
 const std::string kAlternatives = "one of `localhost`, `builtinTestServer`, `url`";
 
 const TableCase kTables[] = {
-    {"Request", failure_of<v0_8::request::Request>, kRequestKeys,
-     "invalid length 2, expected struct Request with 15 elements"},
-    {"Process", failure_of<v0_8::request::Process>, "one of `commandLine`, `cwd`, `env`, `timeout`",
-     "invalid length 0, expected struct Process with 4 elements"},
-    {"Seatbelt", failure_of<v0_8::request::Seatbelt>,
-     "one of `profileOverride`, `guiAccess`, `launchMethod`, `nestedPty`, `keychainAccess`, `extraMachLookups`",
-     std::nullopt},
-    {"ProcessContainer", failure_of<v0_8::request::ProcessContainer>,
-     "one of `leastPrivilege`, `learningMode`, `capabilities`, `captureDenials`, `ui`, `network`", std::nullopt},
-    {"Network", failure_of<v0_8::network::Network>,
+    {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 15 elements"},
+    {"Process", {kRequest, R"({"version":"0.8.0-alpha","process":@})"},
+     "one of `commandLine`, `cwd`, `env`, `timeout`", "invalid length 0, expected struct Process with 4 elements"},
+    {"Network", in_request(R"("network":@)"),
      "one of `defaultPolicy`, `enforcementMode`, `allowedHosts`, `blockedHosts`, `allowLocalNetwork`, `proxy`, "
      "`egress`, `ingress`",
+     std::nullopt},
+    {"ProcessContainer", in_request(R"("processContainer":@)"),
+     "one of `leastPrivilege`, `learningMode`, `capabilities`, `captureDenials`, `ui`, `network`", std::nullopt},
+    {"Seatbelt", in_request(R"("seatbelt":@)"),
+     "one of `profileOverride`, `guiAccess`, `launchMethod`, `nestedPty`, `keychainAccess`, `extraMachLookups`",
      std::nullopt},
 };
 
@@ -157,7 +162,7 @@ TEST(V0_8NetworkProxy, FailurePositions) {
       {R"({"network":{"proxy":"url"}})", "invalid type: unit variant, expected newtype variant at line 1 column 26"},
   };
   for (const auto& [text, display] : cases) {
-    auto read = read_as<v0_8::request::Request>(text);
+    auto read = read_request(text);
     ASSERT_FALSE(read) << text;
     EXPECT_EQ(read.error().error.display(), display) << text;
   }
@@ -165,21 +170,21 @@ TEST(V0_8NetworkProxy, FailurePositions) {
 
 TEST(V0_8NetworkProxy, EachAlternativeHoldsItsValue) {
   using Proxy = v0_8::network::NetworkProxy;
-  auto localhost = read_as<v0_8::request::Request>(with_proxy(R"({"localhost":8080})"));
+  auto localhost = read_request(with_proxy(R"({"localhost":8080})"));
   ASSERT_TRUE(localhost) << localhost.error().error.display();
   EXPECT_EQ(std::get<Proxy::Localhost>(localhost->network->proxy->choice).port.get(), 8080);
 
-  auto test_server = read_as<v0_8::request::Request>(with_proxy(R"( { "builtinTestServer" : true } )"));
+  auto test_server = read_request(with_proxy(R"( { "builtinTestServer" : true } )"));
   ASSERT_TRUE(test_server) << test_server.error().error.display();
   EXPECT_TRUE(std::holds_alternative<Proxy::BuiltinTestServer>(test_server->network->proxy->choice));
 
-  auto url = read_as<v0_8::request::Request>(with_proxy(R"({"url":""})"));
+  auto url = read_request(with_proxy(R"({"url":""})"));
   ASSERT_TRUE(url) << url.error().error.display();
   EXPECT_EQ(std::get<Proxy::Url>(url->network->proxy->choice).url, "");
 }
 
 TEST(V0_8RequestValues, SmallestRequestLeavesEverySectionAbsent) {
-  auto read = read_as<v0_8::request::Request>(request());
+  auto read = read_request(request());
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), "run");
   EXPECT_FALSE(read->process.cwd || read->process.env || read->process.timeout);
@@ -193,12 +198,12 @@ TEST(V0_8RequestValues, SpellingsBlanksEmptiesAndArrayForms) {
   for (const auto& [spelling, value] : {std::pair{"appcontainer", Containment::ProcessContainer},
                                         std::pair{"macos_sandbox", Containment::Seatbelt},
                                         std::pair{"bubblewrap", Containment::Bubblewrap}}) {
-    auto read = read_as<v0_8::request::Request>(request(R"("containment":")" + std::string(spelling) + "\""));
+    auto read = read_request(request(R"("containment":")" + std::string(spelling) + "\""));
     ASSERT_TRUE(read) << spelling;
     EXPECT_EQ(read->containment, value) << spelling;
   }
 
-  auto read = read_as<v0_8::request::Request>(
+  auto read = read_request(
       R"({"version":"0.8.0-alpha","process":[" "],"_comment":null,"ui":[],)"
       R"("macos_sandbox":{"launchMethod":"open"},"appContainer":{"capabilities":[""]},)"
       R"("network":{"allowedHosts":["a"],"egress":{"allow":[{}]}}})");

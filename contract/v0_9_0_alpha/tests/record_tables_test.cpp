@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "contract/v0_9_0_alpha/one_shot.hpp"
 #include "contract/v0_9_0_alpha/state_aware/deprovision.hpp"
@@ -15,45 +16,59 @@
 #include "contract/v0_9_0_alpha/state_aware/provision/wslc.hpp"
 #include "contract/v0_9_0_alpha/state_aware/start.hpp"
 #include "contract/v0_9_0_alpha/state_aware/stop.hpp"
-#include "contract/v0_9_0_alpha/wslc.hpp"
 #include "read_cases.hpp"
 
 namespace contract_v0_9_test {
 namespace {
 
 namespace v0_9 = sarn_config_contract::published::v0_9_0_alpha;
-using contract_test::failure_of;
+namespace provision = v0_9::state_aware::provision;
+using contract_test::Place;
+using contract_test::read_with;
 using contract_test::RecordTable;
 using contract_test::TableCase;
+
+constexpr auto kOneShot = read_with<v0_9::one_shot::read_v0_9_one_shot_request>;
+constexpr auto kExec = read_with<v0_9::state_aware::exec::read_v0_9_exec_request>;
+constexpr auto kIsolation = read_with<provision::isolation_session::read_v0_9_isolation_session_provision_request>;
+constexpr auto kWslc = read_with<provision::wslc::read_v0_9_wslc_provision_request>;
+
+// A place in the smallest one-shot request, in a member after the two
+// required ones.
+Place in_one_shot(std::string_view member) { return {kOneShot, contract_test::request_of("0.9.0-alpha", member)}; }
+
+const std::string kIsoHead = R"({"version":"0.9.0-alpha","phase":"provision","containment":"isolation_session",)";
+const std::string kOpenNetwork =
+    R"("network":{"egress":{"default":"allow"},"ingress":{"default":"allow","hostLoopback":"allow"}})";
+const std::string kWslcHead = R"({"version":"0.9.0-alpha","phase":"provision","containment":"wslc",)";
 
 const std::string kPhaseRequestKeys = "one of `$schema`, `_comment`, `version`, `phase`, `sandboxId`, `telemetry`";
 
 const TableCase kTables[] = {
-    {"Request", failure_of<v0_9::one_shot::Request>,
+    {"Request", {kOneShot, "@"},
      "one of `$schema`, `_comment`, `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, "
      "`fallback`, `network`, `ui`, `appContainer`, `processContainer`, `lxc`, `macos_sandbox`, `seatbelt`, "
      "`runtimeConfig`, `telemetry`, `wslc`",
      "invalid length 2, expected struct Request with 17 elements"},
-    {"OneShotWslc", failure_of<v0_9::wslc::OneShotWslc>,
+    {"OneShotWslc", in_one_shot(R"("wslc":@)"),
      "one of `targetOs`, `image`, `imageTarPath`, `cpuCount`, `memoryMb`, `gpu`, `storagePath`, `portMappings`",
      std::nullopt},
-    {"PortMapping", failure_of<v0_9::wslc::PortMapping>, "one of `windowsPort`, `containerPort`, `protocol`",
+    {"PortMapping", in_one_shot(R"("wslc":{"portMappings":[@]})"), "one of `windowsPort`, `containerPort`, `protocol`",
      "invalid length 0, expected struct PortMapping with 3 elements"},
-    {"StartRequest", failure_of<v0_9::state_aware::start::StartRequest>, kPhaseRequestKeys,
+    {"StartRequest", {read_with<v0_9::state_aware::start::read_v0_9_start_request>, "@"}, kPhaseRequestKeys,
      "invalid length 2, expected struct StartRequest with 6 elements"},
-    {"StopRequest", failure_of<v0_9::state_aware::stop::StopRequest>, kPhaseRequestKeys,
+    {"StopRequest", {read_with<v0_9::state_aware::stop::read_v0_9_stop_request>, "@"}, kPhaseRequestKeys,
      "invalid length 2, expected struct StopRequest with 6 elements"},
-    {"DeprovisionRequest", failure_of<v0_9::state_aware::deprovision::DeprovisionRequest>, kPhaseRequestKeys,
-     "invalid length 2, expected struct DeprovisionRequest with 6 elements"},
-    {"ExecRequest", failure_of<v0_9::state_aware::exec::ExecRequest>,
+    {"DeprovisionRequest", {read_with<v0_9::state_aware::deprovision::read_v0_9_deprovision_request>, "@"},
+     kPhaseRequestKeys, "invalid length 2, expected struct DeprovisionRequest with 6 elements"},
+    {"ExecRequest", {kExec, "@"},
      "one of `$schema`, `_comment`, `version`, `phase`, `sandboxId`, `process`, `network`, `runtimeConfig`, "
      "`telemetry`",
      "invalid length 2, expected struct ExecRequest with 9 elements"},
-    {"IsolationSessionProvisionRequest",
-     failure_of<v0_9::state_aware::provision::isolation_session::IsolationSessionProvisionRequest>,
+    {"IsolationSessionProvisionRequest", {kIsolation, "@"},
      "one of `$schema`, `_comment`, `version`, `phase`, `containment`, `network`, `telemetry`, `isolationSession`",
      "invalid length 2, expected struct IsolationSessionProvisionRequest with 8 elements"},
-    {"WslcProvisionRequest", failure_of<v0_9::state_aware::provision::wslc::WslcProvisionRequest>,
+    {"WslcProvisionRequest", {kWslc, "@"},
      "one of `$schema`, `_comment`, `version`, `phase`, `containment`, `filesystem`, `network`, `telemetry`, "
      "`wslc`",
      "invalid length 2, expected struct WslcProvisionRequest with 9 elements"},
