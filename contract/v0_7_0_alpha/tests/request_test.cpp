@@ -1,4 +1,5 @@
-// Reading 0.7.0-alpha requests: the family's own tables, failures with their
+// Reading 0.7.0-alpha requests: the table of every record the family reads,
+// its own and those it borrows from newer families, failures with their
 // message and path, and what a read request holds.
 
 #include <gtest/gtest.h>
@@ -39,10 +40,26 @@ const std::string kNetworkKeys =
 const std::string kProcessContainerKeys = "one of `leastPrivilege`, `capabilities`, `ui`";
 const std::string kProcessKeys = "one of `commandLine`, `cwd`, `env`, `timeout`";
 
+// Every record the request reads: the request, its process container and
+// its network are the family's own; the others are borrowed.
 const TableCase kTables[] = {
     {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 14 elements"},
+    {"Process", {kRequest, R"({"version":"0.7.0-alpha","process":@})"}, kProcessKeys,
+     "invalid length 0, expected struct Process with 4 elements"},
+    {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
+    {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
+     std::nullopt},
+    {"Fallback", in_request(R"("fallback":@)"), "`allowDaclMutation`", std::nullopt},
     {"Network", in_request(R"("network":@)"), kNetworkKeys, std::nullopt},
+    {"Ui", in_request(R"("ui":@)"), "one of `disable`, `clipboard`, `injection`", std::nullopt},
     {"ProcessContainer", in_request(R"("processContainer":@)"), kProcessContainerKeys, std::nullopt},
+    {"ProcessContainerUi", in_request(R"("processContainer":{"ui":@})"),
+     "one of `isolation`, `desktopSystemControl`, `systemSettings`, `ime`", std::nullopt},
+    {"Lxc", in_request(R"("lxc":@)"), "`distribution` or `release`",
+     "invalid length 0, expected struct Lxc with 2 elements"},
+    {"Seatbelt", in_request(R"("seatbelt":@)"),
+     "one of `profileOverride`, `guiAccess`, `launchMethod`, `nestedPty`, `keychainAccess`, `extraMachLookups`",
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_7, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);

@@ -1,6 +1,7 @@
-// Reading 0.8.0-alpha requests: every record's table, failures with their
-// message and path, the one-key proxy choice with its positions, and what a
-// read request holds.
+// Reading 0.8.0-alpha requests: the table of every record the family reads,
+// its own and those it borrows from 0.10.0-alpha, failures with their message
+// and path, the one-key proxy choice with its positions, and what a read
+// request holds.
 
 #include <gtest/gtest.h>
 
@@ -44,19 +45,43 @@ const std::string kContainments =
     "one of `process`, `processcontainer`, `appcontainer`, `lxc`, `bubblewrap`, `seatbelt`, `macos_sandbox`";
 const std::string kAlternatives = "one of `localhost`, `builtinTestServer`, `url`";
 
+// Every record the request reads: the request, its process, Seatbelt
+// section, process container and network are the family's own; the others
+// are borrowed.
 const TableCase kTables[] = {
     {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 15 elements"},
     {"Process", {kRequest, R"({"version":"0.8.0-alpha","process":@})"},
      "one of `commandLine`, `cwd`, `env`, `timeout`", "invalid length 0, expected struct Process with 4 elements"},
+    {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
+    {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
+     std::nullopt},
+    {"Fallback", in_request(R"("fallback":@)"), "`allowDaclMutation`", std::nullopt},
     {"Network", in_request(R"("network":@)"),
      "one of `defaultPolicy`, `enforcementMode`, `allowedHosts`, `blockedHosts`, `allowLocalNetwork`, `proxy`, "
      "`egress`, `ingress`",
      std::nullopt},
+    {"NetworkEgress", in_request(R"("network":{"egress":@})"), "one of `default`, `allow`, `deny`", std::nullopt},
+    {"NetworkIngress", in_request(R"("network":{"ingress":@})"), "`default` or `hostLoopback`", std::nullopt},
+    {"NetworkRule", in_request(R"("network":{"egress":{"allow":[@]}})"), "`to` or `ports`", std::nullopt},
+    {"NetworkPeer", in_request(R"("network":{"egress":{"allow":[{"to":[@]}]}})"), "`cidr` or `except`",
+     "invalid length 0, expected struct NetworkPeer with 2 elements"},
+    {"NetworkPort", in_request(R"("network":{"egress":{"allow":[{"ports":[@]}]}})"),
+     "one of `port`, `endPort`, `protocol`", std::nullopt},
+    {"Ui", in_request(R"("ui":@)"), "one of `disable`, `clipboard`, `injection`", std::nullopt},
     {"ProcessContainer", in_request(R"("processContainer":@)"),
      "one of `leastPrivilege`, `learningMode`, `capabilities`, `captureDenials`, `ui`, `network`", std::nullopt},
+    {"CaptureDenials", in_request(R"("processContainer":{"captureDenials":@})"),
+     "one of `mode`, `outputPath`, `retainEtl`", std::nullopt},
+    {"ProcessContainerUi", in_request(R"("processContainer":{"ui":@})"),
+     "one of `isolation`, `desktopSystemControl`, `systemSettings`, `ime`", std::nullopt},
+    {"ProcessContainerNetwork", in_request(R"("processContainer":{"network":@})"), "`allowedProxyPeer`",
+     std::nullopt},
+    {"Lxc", in_request(R"("lxc":@)"), "`distribution` or `release`",
+     "invalid length 0, expected struct Lxc with 2 elements"},
     {"Seatbelt", in_request(R"("seatbelt":@)"),
      "one of `profileOverride`, `guiAccess`, `launchMethod`, `nestedPty`, `keychainAccess`, `extraMachLookups`",
      std::nullopt},
+    {"RuntimeConfig", in_request(R"("runtimeConfig":@)"), "`networkProxy`", std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_8, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
