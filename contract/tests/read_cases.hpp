@@ -4,9 +4,15 @@
 // defined once (read_cases_test.cpp) and instantiated by each family with its
 // own tables: a reading failure with its message and path, and a record's key
 // list, array-form text and expectation text.
+//
+// Every text is read through a family's compiled root reader (in its src/),
+// never by instantiating a record's reader here: that would compile the
+// family's tree of readers again in each test file, and a test would see a
+// record apart from the requests that read it.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,15 +21,11 @@
 
 #include "support/json/document.hpp"
 #include "support/json/path.hpp"
-#include "support/json/record_reader.hpp"
 #include "support/result.hpp"
 
 namespace contract_test {
 
-template <class T>
-support::Result<T, support::json::PathError> read_as(std::string_view text) {
-  return support::json::read_document(text, support::json::read_root<T>);
-}
+using ReadText = support::Result<void, support::json::PathError> (*)(std::string_view);
 
 // A root reader with its record dropped, so that one table can hold the
 // readers of several request types.
@@ -54,10 +56,29 @@ inline void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFailure : public testing::TestWithParam<FailureCase> {};
 
+// Where a family reads a record: a request text with one `@` in the
+// record's place, and the family's reader of that request. A borrowed record
+// is tried where the borrowing family reads it, so a change to it shows in
+// that family's tests too.
+struct Place {
+  ReadText read;
+  std::string text;
+};
+
+// The message of the failure of reading `record` in its place, or "" when
+// the whole request reads.
+inline std::string failure_at(const Place& place, std::string_view record) {
+  const std::size_t at = place.text.find('@');
+  if (at == std::string::npos) return "no place for the record in " + place.text;
+  std::string text = place.text;
+  text.replace(at, 1, record);
+  auto result = place.read(text);
+  return result ? std::string() : result.error().error.message;
+}
+
 struct TableCase {
   const char* record;
-  // Reads a text as the record and gives the failure's message ("" on success).
-  std::string (*failure)(std::string_view text);
+  Place place;
   std::string keys;
   // "invalid length {first required}, expected struct X with N elements", or
   // nothing when the record has no required key (an empty array then reads).
@@ -65,12 +86,6 @@ struct TableCase {
 };
 
 inline void PrintTo(const TableCase& c, std::ostream* os) { *os << c.record; }
-
-template <class T>
-std::string failure_of(std::string_view text) {
-  auto result = read_as<T>(text);
-  return result ? std::string() : result.error().error.message;
-}
 
 class RecordTable : public testing::TestWithParam<TableCase> {};
 

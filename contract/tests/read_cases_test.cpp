@@ -16,17 +16,17 @@ TEST_P(ReadFailure, MessageAndPath) {
 
 TEST_P(RecordTable, UnknownKeyListsEveryKeyInDeclarationOrder) {
   const auto& c = GetParam();
-  EXPECT_EQ(c.failure(R"({"zz":1})"), "unknown field `zz`, expected " + c.keys);
+  EXPECT_EQ(failure_at(c.place, R"({"zz":1})"), "unknown field `zz`, expected " + c.keys);
 }
 
 TEST_P(RecordTable, EmptyArrayFailsAtTheFirstRequiredPosition) {
   const auto& c = GetParam();
-  EXPECT_EQ(c.failure("[]"), c.too_short.value_or(""));
+  EXPECT_EQ(failure_at(c.place, "[]"), c.too_short.value_or(""));
 }
 
 TEST_P(RecordTable, OtherJsonTypeNamesTheRecord) {
   const auto& c = GetParam();
-  EXPECT_EQ(c.failure("true"), "invalid type: boolean `true`, expected struct " + std::string(c.record));
+  EXPECT_EQ(failure_at(c.place, "true"), "invalid type: boolean `true`, expected struct " + std::string(c.record));
 }
 
 }  // namespace

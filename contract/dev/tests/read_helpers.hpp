@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared helpers of the contract tests: read a text as one record and look at
-// the failure's message and path.
+// Shared helpers of the contract tests: the smallest one-shot request of
+// this family, with members added after its two required ones.
 
 #include <string>
 #include <string_view>
@@ -9,8 +9,6 @@
 #include "read_cases.hpp"
 
 namespace contract_dev_test {
-
-using contract_test::read_as;
 
 inline std::string one_shot(std::string_view extra = {}) { return contract_test::request_of("0.10.0-alpha", extra); }
 

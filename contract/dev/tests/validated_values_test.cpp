@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "contract/dev/one_shot.hpp"
 #include "contract/dev/primitives.hpp"
 #include "contract/dev/request.hpp"
 #include "contract/dev/stable.hpp"
@@ -77,7 +78,7 @@ class OneShotCheck : public testing::Test {
     return one_shot(members);
   }
   static support::Result<void, request::RequestParseError> check(const std::string& text) {
-    auto r = read_as<one_shot::Request>(text);
+    auto r = support::json::read_document(text, one_shot::read_dev_one_shot_request);
     EXPECT_TRUE(r) << text << ": " << r.error().error.display();
     return request::validate_one_shot_request(*r);
   }

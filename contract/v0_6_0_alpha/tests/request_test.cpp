@@ -1,6 +1,6 @@
-// Reading 0.6.0-alpha requests: the request's own table, its failures with
-// their message and path, and what a read request holds. Its sections are
-// those of 0.7.0-alpha and are tested there.
+// Reading 0.6.0-alpha requests: the table of every record the family reads,
+// its own and those it borrows from newer families, failures with their
+// message and path, and what a read request holds.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,8 @@ namespace contract_v0_6_test {
 namespace {
 
 namespace v0_6 = sarn_config_contract::published::v0_6_0_alpha;
-using contract_test::failure_of;
 using contract_test::FailureCase;
-using contract_test::read_as;
+using contract_test::Place;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
@@ -26,14 +25,37 @@ constexpr auto kRequest = contract_test::read_with<v0_6::request::read_v0_6_requ
 
 std::string request(std::string_view extra = {}) { return contract_test::request_of("0.6.0-alpha", extra); }
 
+auto read_request(std::string_view text) {
+  return support::json::read_document(text, v0_6::request::read_v0_6_request);
+}
+
+// A place in the smallest request, in a member after the two required ones.
+Place in_request(std::string_view member) { return {kRequest, request(member)}; }
+
 const std::string kRequestKeys =
     "one of `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, `fallback`, `network`, "
     "`ui`, `appContainer`, `processContainer`, `lxc`";
 const std::string kContainments = "one of `process`, `processcontainer`, `appcontainer`, `lxc`, `bubblewrap`";
 
+// Every record the request reads; all but the request itself are borrowed.
 const TableCase kTables[] = {
-    {"Request", failure_of<v0_6::request::Request>, kRequestKeys,
-     "invalid length 0, expected struct Request with 11 elements"},
+    {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 0, expected struct Request with 11 elements"},
+    {"Process", {kRequest, R"({"version":"0.6.0-alpha","process":@})"},
+     "one of `commandLine`, `cwd`, `env`, `timeout`", "invalid length 0, expected struct Process with 4 elements"},
+    {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
+    {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
+     std::nullopt},
+    {"Fallback", in_request(R"("fallback":@)"), "`allowDaclMutation`", std::nullopt},
+    {"Network", in_request(R"("network":@)"),
+     "one of `defaultPolicy`, `enforcementMode`, `allowedHosts`, `blockedHosts`, `allowLocalNetwork`, `proxy`",
+     std::nullopt},
+    {"Ui", in_request(R"("ui":@)"), "one of `disable`, `clipboard`, `injection`", std::nullopt},
+    {"ProcessContainer", in_request(R"("processContainer":@)"), "one of `leastPrivilege`, `capabilities`, `ui`",
+     std::nullopt},
+    {"ProcessContainerUi", in_request(R"("appContainer":{"ui":@})"),
+     "one of `isolation`, `desktopSystemControl`, `systemSettings`, `ime`", std::nullopt},
+    {"Lxc", in_request(R"("lxc":@)"), "`distribution` or `release`",
+     "invalid length 0, expected struct Lxc with 2 elements"},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_6, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
@@ -72,7 +94,7 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(V0_6, ReadFailure, testing::ValuesIn(kFailures), contract_test::failure_name);
 
 TEST(V0_6RequestValues, SmallestRequestLeavesEverySectionAbsent) {
-  auto read = read_as<v0_6::request::Request>(request());
+  auto read = read_request(request());
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), "run");
   EXPECT_FALSE(read->container_id || read->containment || read->lifecycle || read->filesystem || read->fallback ||
@@ -84,11 +106,11 @@ TEST(V0_6RequestValues, ContainmentSpellingsAndTheArrayForm) {
   for (const auto& [spelling, value] : {std::pair{"appcontainer", Containment::ProcessContainer},
                                         std::pair{"processcontainer", Containment::ProcessContainer},
                                         std::pair{"bubblewrap", Containment::Bubblewrap}}) {
-    auto read = read_as<v0_6::request::Request>(request(R"("containment":")" + std::string(spelling) + "\""));
+    auto read = read_request(request(R"("containment":")" + std::string(spelling) + "\""));
     ASSERT_TRUE(read) << spelling;
     EXPECT_EQ(read->containment, value) << spelling;
   }
-  auto read = read_as<v0_6::request::Request>(R"(["0.6.0-alpha","box","lxc",{},["x"]])");
+  auto read = read_request(R"(["0.6.0-alpha","box","lxc",{},["x"]])");
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->container_id, "box");
   EXPECT_EQ(read->containment, Containment::Lxc);

@@ -1,4 +1,5 @@
-// Reading 0.7.0-alpha requests: the family's own tables, failures with their
+// Reading 0.7.0-alpha requests: the table of every record the family reads,
+// its own and those it borrows from newer families, failures with their
 // message and path, and what a read request holds.
 
 #include <gtest/gtest.h>
@@ -14,9 +15,8 @@ namespace contract_v0_7_test {
 namespace {
 
 namespace v0_7 = sarn_config_contract::published::v0_7_0_alpha;
-using contract_test::failure_of;
 using contract_test::FailureCase;
-using contract_test::read_as;
+using contract_test::Place;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
@@ -25,18 +25,41 @@ constexpr auto kRequest = contract_test::read_with<v0_7::request::read_v0_7_requ
 
 std::string request(std::string_view extra = {}) { return contract_test::request_of("0.7.0-alpha", extra); }
 
+auto read_request(std::string_view text) {
+  return support::json::read_document(text, v0_7::request::read_v0_7_request);
+}
+
+// A place in the smallest request, in a member after the two required ones.
+Place in_request(std::string_view member) { return {kRequest, request(member)}; }
+
 const std::string kRequestKeys =
     "one of `$schema`, `_comment`, `version`, `containerId`, `containment`, `lifecycle`, `process`, `filesystem`, "
     "`fallback`, `network`, `ui`, `appContainer`, `processContainer`, `lxc`, `macos_sandbox`, `seatbelt`";
 const std::string kNetworkKeys =
     "one of `defaultPolicy`, `enforcementMode`, `allowedHosts`, `blockedHosts`, `allowLocalNetwork`, `proxy`";
 const std::string kProcessContainerKeys = "one of `leastPrivilege`, `capabilities`, `ui`";
+const std::string kProcessKeys = "one of `commandLine`, `cwd`, `env`, `timeout`";
 
+// Every record the request reads: the request, its process container and
+// its network are the family's own; the others are borrowed.
 const TableCase kTables[] = {
-    {"Request", failure_of<v0_7::request::Request>, kRequestKeys,
-     "invalid length 2, expected struct Request with 14 elements"},
-    {"ProcessContainer", failure_of<v0_7::request::ProcessContainer>, kProcessContainerKeys, std::nullopt},
-    {"Network", failure_of<v0_7::network::Network>, kNetworkKeys, std::nullopt},
+    {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 14 elements"},
+    {"Process", {kRequest, R"({"version":"0.7.0-alpha","process":@})"}, kProcessKeys,
+     "invalid length 0, expected struct Process with 4 elements"},
+    {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
+    {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
+     std::nullopt},
+    {"Fallback", in_request(R"("fallback":@)"), "`allowDaclMutation`", std::nullopt},
+    {"Network", in_request(R"("network":@)"), kNetworkKeys, std::nullopt},
+    {"Ui", in_request(R"("ui":@)"), "one of `disable`, `clipboard`, `injection`", std::nullopt},
+    {"ProcessContainer", in_request(R"("processContainer":@)"), kProcessContainerKeys, std::nullopt},
+    {"ProcessContainerUi", in_request(R"("processContainer":{"ui":@})"),
+     "one of `isolation`, `desktopSystemControl`, `systemSettings`, `ime`", std::nullopt},
+    {"Lxc", in_request(R"("lxc":@)"), "`distribution` or `release`",
+     "invalid length 0, expected struct Lxc with 2 elements"},
+    {"Seatbelt", in_request(R"("seatbelt":@)"),
+     "one of `profileOverride`, `guiAccess`, `launchMethod`, `nestedPty`, `keychainAccess`, `extraMachLookups`",
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_7, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
@@ -87,7 +110,7 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(V0_7, ReadFailure, testing::ValuesIn(kFailures), contract_test::failure_name);
 
 TEST(V0_7RequestValues, SmallestRequestLeavesEverySectionAbsent) {
-  auto read = read_as<v0_7::request::Request>(request());
+  auto read = read_request(request());
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), "run");
   EXPECT_FALSE(read->schema || read->comment || read->container_id || read->containment || read->lifecycle ||
@@ -96,7 +119,7 @@ TEST(V0_7RequestValues, SmallestRequestLeavesEverySectionAbsent) {
 }
 
 TEST(V0_7RequestValues, CapabilitiesArePlainTextsAndArrayFormsRead) {
-  auto read = read_as<v0_7::request::Request>(
+  auto read = read_request(
       R"({"version":"0.7.0-alpha","process":["x"],"containment":"macos_sandbox","ui":[],)"
       R"("appContainer":{"capabilities":["a,b","learningModeLogging",""]},)"
       R"("network":{"proxy":{"builtinTestServer":true}},"seatbelt":["p",true,"open"]})");

@@ -1,6 +1,7 @@
-// Reading 0.8.0-alpha requests: every record's table, failures with their
-// message and path, the one-key proxy choice with its positions, and what a
-// read request holds.
+// Reading 0.8.0-alpha requests: the table of every record the family reads,
+// its own and those it borrows from 0.10.0-alpha, failures with their message
+// and path, the one-key proxy choice with its positions, and what a read
+// request holds.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,8 @@ namespace contract_v0_8_test {
 namespace {
 
 namespace v0_8 = sarn_config_contract::published::v0_8_0_alpha;
-using contract_test::failure_of;
 using contract_test::FailureCase;
-using contract_test::read_as;
+using contract_test::Place;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
@@ -27,6 +27,13 @@ using contract_test::TableCase;
 constexpr auto kRequest = contract_test::read_with<v0_8::request::read_v0_8_request>;
 
 std::string request(std::string_view extra = {}) { return contract_test::request_of("0.8.0-alpha", extra); }
+
+auto read_request(std::string_view text) {
+  return support::json::read_document(text, v0_8::request::read_v0_8_request);
+}
+
+// A place in the smallest request, in a member after the two required ones.
+Place in_request(std::string_view member) { return {kRequest, request(member)}; }
 
 std::string with_proxy(std::string_view proxy) { return request(R"("network":{"proxy":)" + std::string(proxy) + "}"); }
 
@@ -38,20 +45,43 @@ const std::string kContainments =
     "one of `process`, `processcontainer`, `appcontainer`, `lxc`, `bubblewrap`, `seatbelt`, `macos_sandbox`";
 const std::string kAlternatives = "one of `localhost`, `builtinTestServer`, `url`";
 
+// Every record the request reads: the request, its process, Seatbelt
+// section, process container and network are the family's own; the others
+// are borrowed.
 const TableCase kTables[] = {
-    {"Request", failure_of<v0_8::request::Request>, kRequestKeys,
-     "invalid length 2, expected struct Request with 15 elements"},
-    {"Process", failure_of<v0_8::request::Process>, "one of `commandLine`, `cwd`, `env`, `timeout`",
-     "invalid length 0, expected struct Process with 4 elements"},
-    {"Seatbelt", failure_of<v0_8::request::Seatbelt>,
-     "one of `profileOverride`, `guiAccess`, `launchMethod`, `nestedPty`, `keychainAccess`, `extraMachLookups`",
+    {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 15 elements"},
+    {"Process", {kRequest, R"({"version":"0.8.0-alpha","process":@})"},
+     "one of `commandLine`, `cwd`, `env`, `timeout`", "invalid length 0, expected struct Process with 4 elements"},
+    {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
+    {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
      std::nullopt},
-    {"ProcessContainer", failure_of<v0_8::request::ProcessContainer>,
-     "one of `leastPrivilege`, `learningMode`, `capabilities`, `captureDenials`, `ui`, `network`", std::nullopt},
-    {"Network", failure_of<v0_8::network::Network>,
+    {"Fallback", in_request(R"("fallback":@)"), "`allowDaclMutation`", std::nullopt},
+    {"Network", in_request(R"("network":@)"),
      "one of `defaultPolicy`, `enforcementMode`, `allowedHosts`, `blockedHosts`, `allowLocalNetwork`, `proxy`, "
      "`egress`, `ingress`",
      std::nullopt},
+    {"NetworkEgress", in_request(R"("network":{"egress":@})"), "one of `default`, `allow`, `deny`", std::nullopt},
+    {"NetworkIngress", in_request(R"("network":{"ingress":@})"), "`default` or `hostLoopback`", std::nullopt},
+    {"NetworkRule", in_request(R"("network":{"egress":{"allow":[@]}})"), "`to` or `ports`", std::nullopt},
+    {"NetworkPeer", in_request(R"("network":{"egress":{"allow":[{"to":[@]}]}})"), "`cidr` or `except`",
+     "invalid length 0, expected struct NetworkPeer with 2 elements"},
+    {"NetworkPort", in_request(R"("network":{"egress":{"allow":[{"ports":[@]}]}})"),
+     "one of `port`, `endPort`, `protocol`", std::nullopt},
+    {"Ui", in_request(R"("ui":@)"), "one of `disable`, `clipboard`, `injection`", std::nullopt},
+    {"ProcessContainer", in_request(R"("processContainer":@)"),
+     "one of `leastPrivilege`, `learningMode`, `capabilities`, `captureDenials`, `ui`, `network`", std::nullopt},
+    {"CaptureDenials", in_request(R"("processContainer":{"captureDenials":@})"),
+     "one of `mode`, `outputPath`, `retainEtl`", std::nullopt},
+    {"ProcessContainerUi", in_request(R"("processContainer":{"ui":@})"),
+     "one of `isolation`, `desktopSystemControl`, `systemSettings`, `ime`", std::nullopt},
+    {"ProcessContainerNetwork", in_request(R"("processContainer":{"network":@})"), "`allowedProxyPeer`",
+     std::nullopt},
+    {"Lxc", in_request(R"("lxc":@)"), "`distribution` or `release`",
+     "invalid length 0, expected struct Lxc with 2 elements"},
+    {"Seatbelt", in_request(R"("seatbelt":@)"),
+     "one of `profileOverride`, `guiAccess`, `launchMethod`, `nestedPty`, `keychainAccess`, `extraMachLookups`",
+     std::nullopt},
+    {"RuntimeConfig", in_request(R"("runtimeConfig":@)"), "`networkProxy`", std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_8, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
@@ -157,7 +187,7 @@ TEST(V0_8NetworkProxy, FailurePositions) {
       {R"({"network":{"proxy":"url"}})", "invalid type: unit variant, expected newtype variant at line 1 column 26"},
   };
   for (const auto& [text, display] : cases) {
-    auto read = read_as<v0_8::request::Request>(text);
+    auto read = read_request(text);
     ASSERT_FALSE(read) << text;
     EXPECT_EQ(read.error().error.display(), display) << text;
   }
@@ -165,21 +195,21 @@ TEST(V0_8NetworkProxy, FailurePositions) {
 
 TEST(V0_8NetworkProxy, EachAlternativeHoldsItsValue) {
   using Proxy = v0_8::network::NetworkProxy;
-  auto localhost = read_as<v0_8::request::Request>(with_proxy(R"({"localhost":8080})"));
+  auto localhost = read_request(with_proxy(R"({"localhost":8080})"));
   ASSERT_TRUE(localhost) << localhost.error().error.display();
   EXPECT_EQ(std::get<Proxy::Localhost>(localhost->network->proxy->choice).port.get(), 8080);
 
-  auto test_server = read_as<v0_8::request::Request>(with_proxy(R"( { "builtinTestServer" : true } )"));
+  auto test_server = read_request(with_proxy(R"( { "builtinTestServer" : true } )"));
   ASSERT_TRUE(test_server) << test_server.error().error.display();
   EXPECT_TRUE(std::holds_alternative<Proxy::BuiltinTestServer>(test_server->network->proxy->choice));
 
-  auto url = read_as<v0_8::request::Request>(with_proxy(R"({"url":""})"));
+  auto url = read_request(with_proxy(R"({"url":""})"));
   ASSERT_TRUE(url) << url.error().error.display();
   EXPECT_EQ(std::get<Proxy::Url>(url->network->proxy->choice).url, "");
 }
 
 TEST(V0_8RequestValues, SmallestRequestLeavesEverySectionAbsent) {
-  auto read = read_as<v0_8::request::Request>(request());
+  auto read = read_request(request());
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), "run");
   EXPECT_FALSE(read->process.cwd || read->process.env || read->process.timeout);
@@ -193,12 +223,12 @@ TEST(V0_8RequestValues, SpellingsBlanksEmptiesAndArrayForms) {
   for (const auto& [spelling, value] : {std::pair{"appcontainer", Containment::ProcessContainer},
                                         std::pair{"macos_sandbox", Containment::Seatbelt},
                                         std::pair{"bubblewrap", Containment::Bubblewrap}}) {
-    auto read = read_as<v0_8::request::Request>(request(R"("containment":")" + std::string(spelling) + "\""));
+    auto read = read_request(request(R"("containment":")" + std::string(spelling) + "\""));
     ASSERT_TRUE(read) << spelling;
     EXPECT_EQ(read->containment, value) << spelling;
   }
 
-  auto read = read_as<v0_8::request::Request>(
+  auto read = read_request(
       R"({"version":"0.8.0-alpha","process":[" "],"_comment":null,"ui":[],)"
       R"("macos_sandbox":{"launchMethod":"open"},"appContainer":{"capabilities":[""]},)"
       R"("network":{"allowedHosts":["a"],"egress":{"allow":[{}]}}})");

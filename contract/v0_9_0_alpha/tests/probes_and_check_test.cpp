@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "contract/v0_9_0_alpha/one_shot.hpp"
 #include "contract/v0_9_0_alpha/request.hpp"
 #include "contract/v0_9_0_alpha/state_aware/phase.hpp"
 #include "contract/v0_9_0_alpha/state_aware/provision/containment.hpp"
@@ -87,7 +88,7 @@ TEST(V0_9OneShotCheck, IsolationSessionNeedsTheOpenNetworkStatedInFull) {
       {head + R"(,"containment":"wslc","runtimeConfig":{"networkProxy":"p"}})", true},
   };
   for (const auto& [text, passes] : cases) {
-    auto request = contract_test::read_as<v0_9::one_shot::Request>(text);
+    auto request = support::json::read_document(text, v0_9::one_shot::read_v0_9_one_shot_request);
     ASSERT_TRUE(request) << text << ": " << request.error().error.display();
     auto checked = v0_9::request::validate_one_shot_request(*request);
     EXPECT_EQ(checked.has_value(), passes) << text;

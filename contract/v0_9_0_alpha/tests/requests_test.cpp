@@ -35,6 +35,12 @@ constexpr auto kWslc = read_with<provision::wslc::read_v0_9_wslc_provision_reque
 
 std::string one_shot(std::string_view extra = {}) { return contract_test::request_of("0.9.0-alpha", extra); }
 
+// Reads a text with the family's reader of one request type.
+template <auto Root>
+auto read(std::string_view text) {
+  return support::json::read_document(text, Root);
+}
+
 const std::string kContainments =
     "one of `process`, `processcontainer`, `appcontainer`, `lxc`, `bubblewrap`, `seatbelt`, `macos_sandbox`, "
     "`isolation_session`, `wslc`";
@@ -122,7 +128,7 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(V0_9, ReadFailure, testing::ValuesIn(kFailures), contract_test::failure_name);
 
 TEST(V0_9OneShotValues, SmallestRequestLeavesEverySectionAbsent) {
-  auto request = contract_test::read_as<v0_9::one_shot::Request>(one_shot());
+  auto request = read<v0_9::one_shot::read_v0_9_one_shot_request>(one_shot());
   ASSERT_TRUE(request) << request.error().error.display();
   EXPECT_EQ(request->process.command_line.str(), "run");
   EXPECT_FALSE(request->schema || request->comment || request->container_id || request->containment ||
@@ -140,12 +146,12 @@ TEST(V0_9OneShotValues, SpellingsAliasesAndPortMappings) {
   };
   for (const auto& [spelling, value] : spellings) {
     auto request =
-        contract_test::read_as<v0_9::one_shot::Request>(one_shot(R"("containment":")" + std::string(spelling) + "\""));
+        read<v0_9::one_shot::read_v0_9_one_shot_request>(one_shot(R"("containment":")" + std::string(spelling) + "\""));
     ASSERT_TRUE(request) << spelling;
     EXPECT_EQ(request->containment, value) << spelling;
   }
 
-  auto request = contract_test::read_as<v0_9::one_shot::Request>(
+  auto request = read<v0_9::one_shot::read_v0_9_one_shot_request>(
       one_shot(R"("appContainer":{"capabilities":[""]},"macos_sandbox":{},)"
                R"("wslc":{"portMappings":[[8080,80],{"windowsPort":1,"containerPort":2,"protocol":"tcp"}]})"));
   ASSERT_TRUE(request) << request.error().error.display();
@@ -160,25 +166,25 @@ TEST(V0_9OneShotValues, SpellingsAliasesAndPortMappings) {
 }
 
 TEST(V0_9LifecycleValues, RequestsHoldTheirFields) {
-  auto start = contract_test::read_as<v0_9::state_aware::start::StartRequest>(
+  auto start = read<v0_9::state_aware::start::read_v0_9_start_request>(
       R"({"version":"0.9.0-alpha","phase":"start","sandboxId":""})");
   ASSERT_TRUE(start) << start.error().error.display();
   EXPECT_EQ(start->sandbox_id, "");  // any id is read, the empty one too
   EXPECT_FALSE(start->schema || start->comment || start->telemetry);
 
   for (const char* section : {R"({})", R"([])"}) {
-    auto iso = contract_test::read_as<provision::isolation_session::IsolationSessionProvisionRequest>(
+    auto iso = read<provision::isolation_session::read_v0_9_isolation_session_provision_request>(
         kIsoHead + R"(,"network":[["allow"],["allow","allow"]],"isolationSession":)" + section + "}");
     ASSERT_TRUE(iso) << section << ": " << iso.error().error.display();
     EXPECT_FALSE(iso->isolation_session->provision) << section;
   }
-  auto app = contract_test::read_as<provision::isolation_session::IsolationSessionProvisionRequest>(
+  auto app = read<provision::isolation_session::read_v0_9_isolation_session_provision_request>(
       kIsoHead + R"(,"network":[["allow"],["allow","allow"]],"isolationSession":{"provision":{}}})");
   ASSERT_TRUE(app) << app.error().error.display();
   ASSERT_TRUE(app->isolation_session->provision);
   EXPECT_FALSE(app->isolation_session->provision->app_id);
 
-  auto wslc = contract_test::read_as<provision::wslc::WslcProvisionRequest>(
+  auto wslc = read<provision::wslc::read_v0_9_wslc_provision_request>(
       kWslcHead + R"(,"network":{"egress":{"default":"deny"},"ingress":{"default":"deny","hostLoopback":"deny"}},)"
                   R"("wslc":{}})");
   ASSERT_TRUE(wslc) << wslc.error().error.display();
