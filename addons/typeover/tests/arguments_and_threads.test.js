@@ -70,48 +70,37 @@ test('every function refuses a Worker thread before it looks at its arguments', 
   assert.deepStrictEqual(sim.postedEvents(), []);
 });
 
+// A child process that pastes 'theirs' over the user's 'mine' and then runs
+// `ending`. It prints the paste's outcome, and at its exit, after typeover's
+// own exit handler has run, the pasteboard's text.
+const pasteThen = (ending) => `
+  const sim = require(process.env.PLATFORM_SIM_NODE);
+  sim.printPasteboardAtExit();
+  const typeover = require(process.env.TYPEOVER_NODE);
+  sim.setAccessibilityTrusted(true);
+  sim.setKeyboardLayout('current', { us: true });
+  sim.addApplication({ pid: 4242, active: true });
+  const app = sim.applicationElement(4242);
+  const field = sim.addElement(4242);
+  sim.setAttribute(field, 'AXRole', 'AXTextField');
+  sim.setAttribute(app, 'AXFocusedUIElement', { element: field });
+  sim.pasteboardWrite([{ 'public.utf8-plain-text': 'mine' }]);
+  const { token } = typeover.captureFocus();
+  console.log(typeover.paste('theirs', token));
+  ${ending}
+`;
+
 test('a process that pastes and ends within 600 ms puts the user\'s pasteboard back as it ends', () => {
-  const script = `
-    const sim = require(process.env.PLATFORM_SIM_NODE);
-    const typeover = require(process.env.TYPEOVER_NODE);
-    sim.setAccessibilityTrusted(true);
-    sim.setKeyboardLayout('current', { us: true });
-    sim.addApplication({ pid: 4242, active: true });
-    const app = sim.applicationElement(4242);
-    const field = sim.addElement(4242);
-    sim.setAttribute(field, 'AXRole', 'AXTextField');
-    sim.setAttribute(app, 'AXFocusedUIElement', { element: field });
-    sim.pasteboardWrite([{ 'public.utf8-plain-text': 'mine' }]);
-    const { token } = typeover.captureFocus();
-    console.log(typeover.paste('theirs', token));
-    process.on('exit', () => console.log(sim.pasteboardItems()[0]['public.utf8-plain-text'].toString()));
-    sim.printPasteboardAtExit();
-  `;
   // It ends long before the 600 ms restore: the pasted text is still in place
   // when it says it exits, the user's is back once node has torn down.
+  const script = pasteThen(
+    "process.on('exit', () => console.log(sim.pasteboardItems()[0]['public.utf8-plain-text'].toString()));");
   assert.strictEqual(runScript(script), 'pasted\ntheirs\nmine\n');
 });
 
 test('a process that pastes and exits at once puts the user\'s pasteboard back', () => {
-  // The pasteboard is printed after typeover's own exit handler has run.
-  const paste = (ending) => `
-    const sim = require(process.env.PLATFORM_SIM_NODE);
-    sim.printPasteboardAtExit();
-    const typeover = require(process.env.TYPEOVER_NODE);
-    sim.setAccessibilityTrusted(true);
-    sim.setKeyboardLayout('current', { us: true });
-    sim.addApplication({ pid: 4242, active: true });
-    const app = sim.applicationElement(4242);
-    const field = sim.addElement(4242);
-    sim.setAttribute(field, 'AXRole', 'AXTextField');
-    sim.setAttribute(app, 'AXFocusedUIElement', { element: field });
-    sim.pasteboardWrite([{ 'public.utf8-plain-text': 'mine' }]);
-    const { token } = typeover.captureFocus();
-    console.log(typeover.paste('theirs', token));
-    ${ending}
-  `;
   for (const [ending, status] of [['process.exit(0);', 0], ["throw new Error('the host failed');", 1]]) {
-    const child = runChild(paste(ending));
+    const child = runChild(pasteThen(ending));
     assert.deepStrictEqual({ status: child.status, stdout: child.stdout }, { status, stdout: 'pasted\nmine\n' }, ending);
   }
 });
