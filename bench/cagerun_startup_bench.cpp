@@ -37,7 +37,9 @@ struct Times {
   double cpu_ms = 0;
 };
 
-double milliseconds(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+double milliseconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
 
 // Processor time of the children reaped so far, this process's own excluded.
 double children_cpu_ms() {
@@ -73,8 +75,8 @@ Times spawn_and_wait(const Command& command) {
 std::string find_bwrap() {
   for (const char* candidate : {"/usr/bin/bwrap", "/usr/local/bin/bwrap", "/bin/bwrap"}) {
     if (access(candidate, X_OK) != 0) continue;
-    const std::string probe = std::string(candidate) +
-                              " --ro-bind / / --dev /dev --proc /proc --unshare-pid sh -c true >/dev/null 2>&1";
+    const std::string probe =
+        std::string(candidate) + " --ro-bind / / --dev /dev --proc /proc --unshare-pid sh -c true >/dev/null 2>&1";
     if (std::system(probe.c_str()) == 0) return candidate;
   }
   return {};

@@ -62,7 +62,8 @@ std::size_t raw_jpeg(const Bitmap& bitmap) {
   jpeg_set_quality(&info, kJpegQuality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPROW>(bitmap.bytes() + static_cast<std::size_t>(info.next_scanline) * bitmap.bytesPerRow());
+    auto* row =
+        const_cast<JSAMPROW>(bitmap.bytes() + static_cast<std::size_t>(info.next_scanline) * bitmap.bytesPerRow());
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -95,9 +96,7 @@ int main(int argc, char** argv) {
   std::size_t project_png = 0;
   std::size_t library_png = 0;
   const std::vector<std::function<double()>> png = {
-      [&] {
-        return timed_ms([&] { return support::image::encodePng(image).value().size(); }, project_png);
-      },
+      [&] { return timed_ms([&] { return support::image::encodePng(image).value().size(); }, project_png); },
       [&] { return timed_ms([&] { return raw_png(image); }, library_png); },
   };
   std::size_t project_jpeg = 0;

@@ -41,8 +41,11 @@ constexpr std::uint64_t kRequestId = 7;
 // `count` elements below the window, breadth first.
 void script_window(platform::sim::Desktop& sim, int count) {
   const platform::Rect frame{{0, 0}, {1440, 900}};
-  sim.addApplication({.pid = kPid, .bundleIdentifier = "com.example.large", .localizedName = "Large",
-                      .active = true, .startTime = std::pair<std::uint64_t, std::uint64_t>{1700000000, 1}});
+  sim.addApplication({.pid = kPid,
+                      .bundleIdentifier = "com.example.large",
+                      .localizedName = "Large",
+                      .active = true,
+                      .startTime = std::pair<std::uint64_t, std::uint64_t>{1700000000, 1}});
   sim.addWindow({.number = 77, .pid = kPid, .bounds = frame, .title = "Large document"});
 
   const ElementId window = sim.addElement(kPid);
@@ -121,8 +124,7 @@ Figures measure(int count, std::size_t rounds) {
   script_window(sim, count);
 
   const std::string request = R"({"observationId":"bench","scope":{"kind":"desktop"},"maxDepth":64,"maxElements":)" +
-                              std::to_string(count) +
-                              R"(,"maxStringCodeUnits":256,"treeBytes":1000000000000})";
+                              std::to_string(count) + R"(,"maxStringCodeUnits":256,"treeBytes":1000000000000})";
 
   deskpilot::CursorWindows cursors;
   auto registry = deskpilot::Registry::create(sim, sim);

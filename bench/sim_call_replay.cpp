@@ -78,7 +78,7 @@ platform::AXResult<long> SimCallReplay::getAttributeValueCount(const Element& el
 }
 
 platform::AXResult<CFValue> SimCallReplay::copyAttributeValues(const Element& element, std::string_view attribute,
-                                                                long index, long maxValues) {
+                                                               long index, long maxValues) {
   calls_.emplace_back([&sim = sim_, element, a = std::string(attribute), index, maxValues] {
     (void)sim.copyAttributeValues(element, a, index, maxValues);
   });
@@ -86,8 +86,8 @@ platform::AXResult<CFValue> SimCallReplay::copyAttributeValues(const Element& el
 }
 
 platform::AXResult<CFValue> SimCallReplay::copyParameterizedAttributeValue(const Element& element,
-                                                                            std::string_view attribute,
-                                                                            const CFValue& parameter) {
+                                                                           std::string_view attribute,
+                                                                           const CFValue& parameter) {
   calls_.emplace_back([&sim = sim_, element, a = std::string(attribute), parameter] {
     (void)sim.copyParameterizedAttributeValue(element, a, parameter);
   });
@@ -95,7 +95,8 @@ platform::AXResult<CFValue> SimCallReplay::copyParameterizedAttributeValue(const
 }
 
 platform::AXResult<bool> SimCallReplay::isAttributeSettable(const Element& element, std::string_view attribute) {
-  calls_.emplace_back([&sim = sim_, element, a = std::string(attribute)] { (void)sim.isAttributeSettable(element, a); });
+  calls_.emplace_back(
+      [&sim = sim_, element, a = std::string(attribute)] { (void)sim.isAttributeSettable(element, a); });
   return sim_.isAttributeSettable(element, attribute);
 }
 
@@ -115,7 +116,7 @@ platform::AXResult<void> SimCallReplay::performAction(const Element& element, st
 }
 
 platform::AXResult<std::optional<Element>> SimCallReplay::copyElementAtPosition(const Element& element, float x,
-                                                                              float y) {
+                                                                                float y) {
   calls_.emplace_back([&sim = sim_, element, x, y] { (void)sim.copyElementAtPosition(element, x, y); });
   return sim_.copyElementAtPosition(element, x, y);
 }

@@ -34,15 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto value = deskpilot::decoding::parse(fuzz::as_text(data, size));
   if (!value) return 0;
   // One entry per request record; the cursor windows arrive as a bare list.
-  read_as_each<deskpilot::ObserveRequest,
-               deskpilot::CapturePlan,
-               deskpilot::PreviewRequest,
-               std::vector<std::int64_t>,
-               deskpilot::InputEvent,
-               deskpilot::WindowActionRequest,
-               deskpilot::ActivateRequest,
-               deskpilot::ElementActionRequest,
-               deskpilot::InspectRequest,
-               deskpilot::SubtreeRequest>(*value);
+  read_as_each<deskpilot::ObserveRequest, deskpilot::CapturePlan, deskpilot::PreviewRequest, std::vector<std::int64_t>,
+               deskpilot::InputEvent, deskpilot::WindowActionRequest, deskpilot::ActivateRequest,
+               deskpilot::ElementActionRequest, deskpilot::InspectRequest, deskpilot::SubtreeRequest>(*value);
   return 0;
 }

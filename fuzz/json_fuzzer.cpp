@@ -60,7 +60,8 @@ void round_trip(const Value& value, support::json::WriteOptions options) {
   fuzz::expect(written.has_value(), "a value that was read can be written");
   auto reread = support::json::parse(*written);
   fuzz::expect(reread.has_value(), "written JSON reads back", *written);
-  if (!options.sort_keys) fuzz::expect(same_json(*reread, value), "written JSON reads back as the same value", *written);
+  if (!options.sort_keys)
+    fuzz::expect(same_json(*reread, value), "written JSON reads back as the same value", *written);
   auto rewritten = support::json::write(*reread, options);
   fuzz::expect(rewritten.has_value() && *rewritten == *written, "writing is stable", *written);
 }

@@ -46,9 +46,9 @@ struct ScriptedDesktop {
 
   // An accessibility window with a frame and a title.
   ElementId window(pid_t pid, platform::Rect frame, const std::string& title, bool minimized = false) {
-    return element(pid, "AXWindow",
-                   {{"AXPosition", frame.origin}, {"AXSize", frame.size}, {"AXTitle", title},
-                    {"AXMinimized", minimized}});
+    return element(
+        pid, "AXWindow",
+        {{"AXPosition", frame.origin}, {"AXSize", frame.size}, {"AXTitle", title}, {"AXMinimized", minimized}});
   }
 
   // The window list anew, front to back.

@@ -36,9 +36,11 @@ Desktop::Desktop()
       mainRunLoop_([this] { return systemUptime(); },
                    [this](double deadline, std::function<void()> task) { mainAt(deadline, std::move(task)); }),
       eventTaps_(events_, runLoops_, [this] { return isProcessTrusted(); }),
-      services_{*this,       *this,           *this,   *this,        *this,          *this,
-                pasteboard_, keyboardLayouts_, events_, application_, eventMonitors_, mainRunLoop_,
-                dynamicLoader_, fileManager_, *this, runLoops_, eventTaps_} {
+      services_{*this,          *this,        *this,          *this,
+                *this,          *this,        pasteboard_,    keyboardLayouts_,
+                events_,        application_, eventMonitors_, mainRunLoop_,
+                dynamicLoader_, fileManager_, *this,          runLoops_,
+                eventTaps_} {
   timer_ = std::make_unique<MainQueueTimer>([this] { return systemUptime(); },
                                             [this](std::function<void()> task) { asyncMain(std::move(task)); });
   events_.setStreamListener(
@@ -499,7 +501,8 @@ AXResult<const CFValue*> Desktop::attributeValueLocked(ElementId id, std::string
 }
 
 AXResult<CFValue> Desktop::copyAttributeValue(const Element& element, std::string_view attribute) {
-  if (auto r = attributeCall(element, "AXUIElementCopyAttributeValue", attribute); !r) return support::Unexpected(r.error());
+  if (auto r = attributeCall(element, "AXUIElementCopyAttributeValue", attribute); !r)
+    return support::Unexpected(r.error());
   std::scoped_lock lock(mutex_);
   auto value = attributeValueLocked(element.id(), attribute);
   if (!value) return support::Unexpected(value.error());
@@ -534,7 +537,8 @@ AXResult<std::vector<CFValue>> Desktop::copyMultipleAttributeValues(const Elemen
 }
 
 AXResult<long> Desktop::getAttributeValueCount(const Element& element, std::string_view attribute) {
-  if (auto r = attributeCall(element, "AXUIElementGetAttributeValueCount", attribute); !r) return support::Unexpected(r.error());
+  if (auto r = attributeCall(element, "AXUIElementGetAttributeValueCount", attribute); !r)
+    return support::Unexpected(r.error());
   std::scoped_lock lock(mutex_);
   auto value = attributeValueLocked(element.id(), attribute);
   if (!value) return support::Unexpected(value.error());
@@ -544,7 +548,8 @@ AXResult<long> Desktop::getAttributeValueCount(const Element& element, std::stri
 
 AXResult<CFValue> Desktop::copyAttributeValues(const Element& element, std::string_view attribute, long index,
                                                long maxValues) {
-  if (auto r = attributeCall(element, "AXUIElementCopyAttributeValues", attribute); !r) return support::Unexpected(r.error());
+  if (auto r = attributeCall(element, "AXUIElementCopyAttributeValues", attribute); !r)
+    return support::Unexpected(r.error());
   std::scoped_lock lock(mutex_);
   auto value = attributeValueLocked(element.id(), attribute);
   if (!value) return support::Unexpected(value.error());

@@ -2,8 +2,8 @@
 
 // The simulated desktop's private records, shared by its source files.
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>

@@ -125,8 +125,6 @@ void Desktop::sleepFor(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-std::unique_ptr<Semaphore> Desktop::createSemaphore(long value) {
-  return std::make_unique<SimSemaphore>(*this, value);
-}
+std::unique_ptr<Semaphore> Desktop::createSemaphore(long value) { return std::make_unique<SimSemaphore>(*this, value); }
 
 }  // namespace platform::sim

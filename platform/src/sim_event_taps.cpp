@@ -40,8 +40,8 @@ std::vector<EventTapInfo> SimEventTaps::taps() const {
   std::scoped_lock lock(mutex_);
   std::vector<EventTapInfo> out;
   for (const auto& tap : taps_) {
-    out.push_back({tap->location, tap->placement, tap->options, tap->mask, tap->enabled,
-                   static_cast<bool>(tap->source), tap->pending.size()});
+    out.push_back({tap->location, tap->placement, tap->options, tap->mask, tap->enabled, static_cast<bool>(tap->source),
+                   tap->pending.size()});
   }
   return out;
 }
@@ -90,8 +90,9 @@ bool SimEventTaps::queueAtNextTap(const StreamEvent& event, TapRoute route) {
   {
     std::scoped_lock lock(mutex_);
     auto& taps = route.taps;
-    auto at = std::find_if(taps.begin() + static_cast<std::ptrdiff_t>(std::min(route.next, taps.size())), taps.end(),
-                           [&](const auto& tap) { return tap->valid && tap->enabled && wants(*tap, event.event.type); });
+    auto at =
+        std::find_if(taps.begin() + static_cast<std::ptrdiff_t>(std::min(route.next, taps.size())), taps.end(),
+                     [&](const auto& tap) { return tap->valid && tap->enabled && wants(*tap, event.event.type); });
     if (at == taps.end()) return false;
     CGEventTapObject& tap = **at;
     route.next = static_cast<std::size_t>(at - taps.begin()) + 1;

@@ -33,8 +33,8 @@ void MainQueueTimer::releaseDue(double now) {
   std::vector<Entry> due;
   {
     std::scoped_lock lock(mutex_);
-    auto split = std::stable_partition(entries_.begin(), entries_.end(),
-                                       [&](const Entry& e) { return e.deadline > now; });
+    auto split =
+        std::stable_partition(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.deadline > now; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(entries_.end()));
     entries_.erase(split, entries_.end());
   }

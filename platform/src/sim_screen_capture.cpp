@@ -424,7 +424,7 @@ void ScreenCaptureSim::setApplicationIcon(pid_t pid, std::optional<Pixel> colour
 // --- what the desktop shows ------------------------------------------------------------
 
 std::shared_ptr<const SCShareableContent> ScreenCaptureSim::content(bool excludeDesktopWindows,
-                                                                   bool onScreenWindowsOnly) {
+                                                                    bool onScreenWindowsOnly) {
   {
     std::scoped_lock lock(mutex_);
     if (contentFails_) return nullptr;

@@ -18,10 +18,8 @@ std::optional<std::int64_t> integerField(const CFValue::Dictionary& entry, std::
 }
 
 CFValue boundsDictionary(const Rect& bounds) {
-  return CFValue(CFValue::Dictionary{{"X", bounds.origin.x},
-                                     {"Y", bounds.origin.y},
-                                     {"Width", bounds.size.width},
-                                     {"Height", bounds.size.height}});
+  return CFValue(CFValue::Dictionary{
+      {"X", bounds.origin.x}, {"Y", bounds.origin.y}, {"Width", bounds.size.width}, {"Height", bounds.size.height}});
 }
 
 void Desktop::recordCall(const char* function, pid_t pid, std::string attribute) {
@@ -118,9 +116,8 @@ void Desktop::raiseLocked(ElementId element) {
   WindowEntry raised = std::move(*found);
   windows_.erase(found);
 
-  bool active = owner && std::any_of(apps_.begin(), apps_.end(), [&](const RunningApplication& a) {
-                  return a.pid == *owner && a.active;
-                });
+  bool active = owner && std::any_of(apps_.begin(), apps_.end(),
+                                     [&](const RunningApplication& a) { return a.pid == *owner && a.active; });
   std::size_t to = at;
   if (active) {
     to = 0;

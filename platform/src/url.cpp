@@ -45,8 +45,7 @@ std::optional<URL> URL::withString(std::u16string_view text) {
   std::string_view rest = ascii;
   std::string scheme;
   auto colon = rest.find(':');
-  if (colon != std::string_view::npos && colon > 0 &&
-      std::isalpha(static_cast<unsigned char>(rest.front())) &&
+  if (colon != std::string_view::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(rest.front())) &&
       std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeCharacter)) {
     scheme = rest.substr(0, colon);
     rest.remove_prefix(colon + 1);

@@ -108,11 +108,11 @@ TEST(SimEventTapsTest, ATapNeedsAccessibilityTrust) {
   Desktop desktop;
   EventTaps& taps = desktop.services().eventTaps;
   auto pass = [](CGEventTapProxy, CGEventType, const Event& e) { return e; };
-  EXPECT_FALSE(taps.tapCreate(kCGHIDEventTap, CGEventTapPlacement::HeadInsert, CGEventTapOptions::Default, kKeyEvents,
-                              pass));
+  EXPECT_FALSE(
+      taps.tapCreate(kCGHIDEventTap, CGEventTapPlacement::HeadInsert, CGEventTapOptions::Default, kKeyEvents, pass));
   desktop.setAccessibilityTrusted(true);
-  auto tap = taps.tapCreate(kCGHIDEventTap, CGEventTapPlacement::HeadInsert, CGEventTapOptions::Default, kKeyEvents,
-                            pass);
+  auto tap =
+      taps.tapCreate(kCGHIDEventTap, CGEventTapPlacement::HeadInsert, CGEventTapOptions::Default, kKeyEvents, pass);
   ASSERT_TRUE(tap);
   EXPECT_TRUE(taps.tapIsEnabled(*tap));
   ASSERT_EQ(desktop.eventTaps().taps().size(), 1u);
@@ -171,14 +171,20 @@ TEST(SimEventTapsTest, TapsRunInStreamOrderAndAListenOnlyTapCannotDrop) {
     std::scoped_lock lock(mutex);
     seen.push_back(who);
   };
-  TapThread tail(desktop, kKeyEvents, [&](CGEventTapProxy, CGEventType, const Event& e) {
-    note("tail");
-    return e;
-  }, CGEventTapPlacement::TailAppend);
-  TapThread listener(desktop, kKeyEvents, [&](CGEventTapProxy, CGEventType, const Event&) {
-    note("listener");
-    return Event();
-  }, CGEventTapPlacement::HeadInsert, CGEventTapOptions::ListenOnly);
+  TapThread tail(
+      desktop, kKeyEvents,
+      [&](CGEventTapProxy, CGEventType, const Event& e) {
+        note("tail");
+        return e;
+      },
+      CGEventTapPlacement::TailAppend);
+  TapThread listener(
+      desktop, kKeyEvents,
+      [&](CGEventTapProxy, CGEventType, const Event&) {
+        note("listener");
+        return Event();
+      },
+      CGEventTapPlacement::HeadInsert, CGEventTapOptions::ListenOnly);
   TapThread head(desktop, kKeyEvents, [&](CGEventTapProxy, CGEventType, const Event& e) {
     note("head");
     return e;

@@ -123,8 +123,8 @@ TEST(SimEventsTest, RunTimeSymbolsActOnTheStandInsEventsUntilTakenAway) {
   auto locate = reinterpret_cast<EventSetWindowLocationFunction>(loader.symbol(graphics, "CGEventSetWindowLocation"));
   ASSERT_TRUE(post && locate);
 
-  auto event = desktop.services().events.createMouseEvent(nullptr, CGEventType::LeftMouseDown, {100, 200},
-                                                          CGMouseButton::Left);
+  auto event =
+      desktop.services().events.createMouseEvent(nullptr, CGEventType::LeftMouseDown, {100, 200}, CGMouseButton::Left);
   locate(event->ref(), {10, 20});
   post(42, event->ref());
   auto posted = desktop.events().posted();

@@ -35,7 +35,9 @@ TEST(SimPasteboardTest, ClearCountsAChangeAndWritesJoinIt) {
 }
 
 TEST(SimPasteboardTest, LoneSurrogateBecomesReplacementCharacter) {
-  EXPECT_EQ(utf8FromUtf16(std::u16string(1, char16_t(0xD800)) + u"a"), "\xef\xbf\xbd" "a");
+  EXPECT_EQ(utf8FromUtf16(std::u16string(1, char16_t(0xD800)) + u"a"),
+            "\xef\xbf\xbd"
+            "a");
 }
 
 TEST(SimKeyboardLayoutsTest, DeadKeysTypeOnlyWithoutDeadKeyProcessing) {
@@ -60,8 +62,8 @@ TEST(SimKeyboardLayoutsTest, DeadKeysTypeOnlyWithoutDeadKeyProcessing) {
     std::uint32_t dead = 0;
     UniChar out[4] = {};
     UniCharCount n = 99;
-    ASSERT_EQ(tis.keyTranslate(*data, c.key, kUCKeyActionDown, kUCModifierCommand, tis.kbdType(), c.options, &dead,
-                               4, &n, out),
+    ASSERT_EQ(tis.keyTranslate(*data, c.key, kUCKeyActionDown, kUCModifierCommand, tis.kbdType(), c.options, &dead, 4,
+                               &n, out),
               noErr);
     EXPECT_EQ(std::u16string(out, n), c.text) << c.key << "," << c.options;
   }

@@ -52,8 +52,9 @@ TEST(FileUrlTest, PathsOfFileUrls) {
 }
 
 TEST(CharacterSetTest, TrimsWhitespaceAndNewlinesAtBothEnds) {
-  EXPECT_EQ(trimmingWhitespaceAndNewlines(u" \t\n\v\f\r\u0085\u00a0\u1680x y\u2000\u200a\u2028\u2029\u202f\u205f\u3000"),
-            u"x y");
+  EXPECT_EQ(
+      trimmingWhitespaceAndNewlines(u" \t\n\v\f\r\u0085\u00a0\u1680x y\u2000\u200a\u2028\u2029\u202f\u205f\u3000"),
+      u"x y");
   EXPECT_EQ(trimmingWhitespaceAndNewlines(u"\u200b\ufeff"), u"\u200b\ufeff");  // format characters stay
   EXPECT_EQ(trimmingWhitespaceAndNewlines(u"\u1fff\u200b"), u"\u1fff\u200b");
   EXPECT_TRUE(trimmingWhitespaceAndNewlines(u"  \r\n ").empty());
@@ -93,8 +94,8 @@ TEST(SimApplicationTest, ServicesMessagesReachTheProviderWithTheirOwnPasteboard)
 
   // The first item's string is the pasteboard's; the general pasteboard is
   // not involved.
-  auto answer = sim.performService(
-      "sendText", {item("public.html", "<b>"), item(NSPasteboardTypeString, "second")}, "data");
+  auto answer =
+      sim.performService("sendText", {item("public.html", "<b>"), item(NSPasteboardTypeString, "second")}, "data");
   EXPECT_TRUE(answer.delivered);
   EXPECT_EQ(answer.error, std::nullopt);
   answer = sim.performService("sendText", {item(NSPasteboardTypeString, "h\xc3\xa9"), item("x", "y")}, "");
@@ -106,8 +107,7 @@ TEST(SimApplicationTest, ServicesMessagesReachTheProviderWithTheirOwnPasteboard)
   EXPECT_TRUE(answer.delivered);
   EXPECT_EQ(answer.error, std::nullopt);
   EXPECT_FALSE(sim.performService("sendMail", {}, "").delivered);
-  EXPECT_EQ(provider->seen,
-            (std::vector<std::string>{"text:data:(none)", "text::h\xc3\xa9", "files:u:2", "files::0"}));
+  EXPECT_EQ(provider->seen, (std::vector<std::string>{"text:data:(none)", "text::h\xc3\xa9", "files:u:2", "files::0"}));
 
   // A reset takes the application object away; the provider stays with the
   // module that set it.

@@ -203,7 +203,8 @@ TEST_F(SimWindowArrangementTest, ScreensAreRecordedWithTheirThread) {
 
 TEST_F(SimWindowArrangementTest, SyncMainWaitsForTheMainThreadAndSleepMovesTheVirtualClock) {
   std::atomic<bool> ranOnMain{false};
-  auto done = std::async(std::launch::async, [&] { return desktop.syncMain(5.0, [&] { ranOnMain = isMainThread(); }); });
+  auto done =
+      std::async(std::launch::async, [&] { return desktop.syncMain(5.0, [&] { ranOnMain = isMainThread(); }); });
   while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) desktop.pumpMainQueue();
   EXPECT_TRUE(done.get());
   EXPECT_TRUE(ranOnMain);

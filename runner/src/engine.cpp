@@ -10,8 +10,9 @@ namespace sarn_engine::run {
 namespace {
 
 SarnError unavailable(kost_common::models::ContainmentBackend backend) {
-  return SarnError(kost_common::SarnErrorCode::UnsupportedContainment,
-                   "the '" + std::string(kost_common::models::to_text(backend)) + "' backend is not available on macOS");
+  return SarnError(
+      kost_common::SarnErrorCode::UnsupportedContainment,
+      "the '" + std::string(kost_common::models::to_text(backend)) + "' backend is not available on macOS");
 }
 
 }  // namespace

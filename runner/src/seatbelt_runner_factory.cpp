@@ -7,7 +7,8 @@ namespace sarn_engine::run {
 RunnerFactory seatbelt_runner_factory() {
   return [] {
     return std::unique_ptr<ScriptRunner>(
-        std::make_unique<kost_common::sandbox_process::Runner<seatbelt_common::seatbelt_runner::SeatbeltScriptRunner>>());
+        std::make_unique<
+            kost_common::sandbox_process::Runner<seatbelt_common::seatbelt_runner::SeatbeltScriptRunner>>());
   };
 }
 

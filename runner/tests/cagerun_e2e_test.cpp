@@ -45,7 +45,8 @@ TEST_F(CagerunProgram, HelpGoesToStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
     auto r = run_cagerun({flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("cagerun - macOS sandbox executor for SARN\n\nUsage: cagerun [OPTIONS] [CONFIG_PATH]\n"))
+    EXPECT_TRUE(
+        r.out.starts_with("cagerun - macOS sandbox executor for SARN\n\nUsage: cagerun [OPTIONS] [CONFIG_PATH]\n"))
         << r.out;
     EXPECT_NE(r.out.find("--log-file <LOG_FILE>"), std::string::npos);
     EXPECT_EQ(r.err, "");
@@ -75,8 +76,7 @@ TEST_F(CagerunProgram, LoadFailures) {
   };
   const std::string missing = (dir_ / "missing.json").string();
   const Case cases[] = {
-      {{"--config-base64", "e30"},
-       "Request error\nConfiguration parse error: Failed to decode base64 configuration\n"},
+      {{"--config-base64", "e30"}, "Request error\nConfiguration parse error: Failed to decode base64 configuration\n"},
       {{"--config-base64", "/w=="},
        "Request error\nConfiguration parse error: Base64 decoded content is not valid UTF-8\n"},
       {{missing}, "Request error\nConfiguration parse error: Configuration file not found: " + missing + "\n"},

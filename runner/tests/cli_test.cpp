@@ -70,7 +70,8 @@ TEST(CagerunCli, HelpText) {
 
 TEST(CagerunCli, UsageErrors) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--confg", "x"}, "error: unexpected argument '--confg' found\n\n  tip: a similar argument exists: '--config'\n\n"},
+      {{"--confg", "x"},
+       "error: unexpected argument '--confg' found\n\n  tip: a similar argument exists: '--config'\n\n"},
       {{"a.json", "b.json"}, "error: unexpected argument 'b.json' found\n\n"},
       {{"--log-file"}, "error: a value is required for '--log-file <LOG_FILE>' but none was supplied\n\n"},
       {{"-d"}, "error: unexpected argument '-d' found\n\n"},

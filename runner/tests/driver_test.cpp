@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "test_support/files.hpp"
 #include "support/posix/text_output.hpp"
+#include "test_support/files.hpp"
 
 namespace {
 
@@ -160,8 +160,8 @@ TEST_F(DriverTest, DebugPrintsEveryLogLineThenTheOutput) {
   response_.error = "ignored";
   EXPECT_EQ(run({"--debug", "r.json"}), 0);
   EXPECT_EQ(stable(out_.text()), std::string(kRequestLines) +
-                                    "engine line\nRunner completed in Nms\nExit code: 0 (0x00000000)\n"
-                                    "Error: ignored\nhi\n");
+                                     "engine line\nRunner completed in Nms\nExit code: 0 (0x00000000)\n"
+                                     "Error: ignored\nhi\n");
   EXPECT_EQ(err_.text(), "");
 }
 
@@ -221,8 +221,9 @@ TEST_F(DriverTest, ResponsesAndTheirEnvelopes) {
 }
 
 TEST_F(DriverTest, ExitCodeLineInDecimalAndHex) {
-  for (const auto& [code, line] : {std::pair{-1, "Exit code: -1 (0xFFFFFFFF)\n"}, std::pair{3, "Exit code: 3 (0x00000003)\n"},
-                                   std::pair{300, "Exit code: 300 (0x0000012C)\n"}}) {
+  for (const auto& [code, line] :
+       {std::pair{-1, "Exit code: -1 (0xFFFFFFFF)\n"}, std::pair{3, "Exit code: 3 (0x00000003)\n"},
+        std::pair{300, "Exit code: 300 (0x0000012C)\n"}}) {
     response_.exit_code = code;
     response_.error = "";
     run({"--debug", "r.json"});
@@ -234,8 +235,8 @@ TEST_F(DriverTest, DryRunPrintsTheLogAndTheVerdict) {
   response_.stdout_text = "never shown";
   EXPECT_EQ(run({"--dry-run", "r.json"}), 0);
   EXPECT_EQ(stable(out_.text()), std::string(kRequestLines) +
-                                    "engine line\nRunner completed in Nms\n"
-                                    "Dry run completed. Result: validation passed\n");
+                                     "engine line\nRunner completed in Nms\n"
+                                     "Dry run completed. Result: validation passed\n");
   EXPECT_EQ(err_.text(), "");
 
   response_ = ScriptResponse::error_only("refused");

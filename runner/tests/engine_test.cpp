@@ -72,7 +72,8 @@ TEST_F(EngineTest, UnavailableBackendLeavesItsPolicyHashInTheLogFile) {
   EXPECT_EQ(runs_, 0);
   const std::string text = log_text();
   const std::string head = R"({"event":"sarn.PolicyHash","backend":"lxc","policy_hash":"sha256:)";
-  const std::string tail = R"(","config_schema_version":"0.8.0-alpha"})" "\n";
+  const std::string tail = R"(","config_schema_version":"0.8.0-alpha"})"
+                           "\n";
   const std::size_t start = text.find("] ");
   ASSERT_TRUE(text.starts_with("[") && start != std::string::npos) << text;
   const std::string line = text.substr(start + 2);

@@ -13,10 +13,9 @@ constexpr platform::CGKeyCode kFnKeyCode = 63;
 constexpr platform::CGKeyCode kGlobeKeyCode = 179;
 constexpr platform::CGKeyCode kLastKeyCode = 127;
 // Shift, control, option and command: another key held with Fn.
-constexpr platform::CGEventFlags kOtherModifierFlags = platform::kCGEventFlagMaskShift |
-                                                       platform::kCGEventFlagMaskControl |
-                                                       platform::kCGEventFlagMaskAlternate |
-                                                       platform::kCGEventFlagMaskCommand;
+constexpr platform::CGEventFlags kOtherModifierFlags =
+    platform::kCGEventFlagMaskShift | platform::kCGEventFlagMaskControl | platform::kCGEventFlagMaskAlternate |
+    platform::kCGEventFlagMaskCommand;
 // The system-defined subtype of the brightness and media keys.
 constexpr std::int16_t kAuxControlButtonsSubtype = 8;
 

@@ -41,8 +41,8 @@ bool createFunction(napi_env env, napi_value callback, const char* resourceName,
                     napi_threadsafe_function_call_js deliver, napi_threadsafe_function* out) {
   napi_value name;
   return napi_create_string_utf8(env, resourceName, NAPI_AUTO_LENGTH, &name) == napi_ok &&
-         napi_create_threadsafe_function(env, callback, nullptr, name, queueSize, 1, nullptr, nullptr, nullptr,
-                                         deliver, out) == napi_ok;
+         napi_create_threadsafe_function(env, callback, nullptr, name, queueSize, 1, nullptr, nullptr, nullptr, deliver,
+                                         out) == napi_ok;
 }
 
 void unregisterService(void* /*arg*/) {

@@ -7,7 +7,7 @@ namespace typeover {
 namespace {
 
 constexpr std::array<std::string_view, 6> kCodeEditors = {
-    "com.microsoft.VSCode",        "com.microsoft.VSCodeInsiders",   "com.vscodium",
+    "com.microsoft.VSCode",          "com.microsoft.VSCodeInsiders",  "com.vscodium",
     "com.vscodium.VSCodiumInsiders", "com.todesktop.230313mzl4w4u92", "com.exafunction.windsurf",
 };
 

@@ -138,13 +138,12 @@ void Typeover::watchApps(bool enabled) {
   activateObserver_ = workspace.addObserver(
       platform::NSWorkspaceDidActivateApplicationNotification,
       onMain([this](const platform::WorkspaceNotification& note) { prepareApp(note.application); }));
-  terminateObserver_ = workspace.addObserver(
-      platform::NSWorkspaceDidTerminateApplicationNotification,
-      onMain([this](const platform::WorkspaceNotification& note) {
-        if (!note.application) return;
-        if (preparedPids_) preparedPids_->erase(note.application->pid);
-        if (prepareTimeouts_) prepareTimeouts_->erase(note.application->pid);
-      }));
+  terminateObserver_ = workspace.addObserver(platform::NSWorkspaceDidTerminateApplicationNotification,
+                                             onMain([this](const platform::WorkspaceNotification& note) {
+                                               if (!note.application) return;
+                                               if (preparedPids_) preparedPids_->erase(note.application->pid);
+                                               if (prepareTimeouts_) prepareTimeouts_->erase(note.application->pid);
+                                             }));
   prepareApp(workspace.frontmostApplication());
 }
 

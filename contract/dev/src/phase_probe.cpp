@@ -11,7 +11,7 @@ support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase(std:
 }
 
 support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase_with_depth_limit(std::string_view text,
-                                                                                            int depth_limit) {
+                                                                                             int depth_limit) {
   auto probed = support::json::probe_string_member(text, {"PhaseProbe", "phase", false, depth_limit});
   if (!probed) return std::unexpected(PhaseProbeError(std::move(probed.error())));
   PhaseProbe probe{std::move(*probed)};

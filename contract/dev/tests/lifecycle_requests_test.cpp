@@ -96,8 +96,7 @@ const FailureCase kFailures[] = {
      "unknown field `network`, expected one of `$schema`, `_comment`, `version`, `phase`, `containment`, "
      "`filesystem`, `telemetry`",
      "network"},
-    {"windows_other_containment", kWindows,
-     R"({"version":"0.10.0-alpha","phase":"provision","containment":"wslc"})",
+    {"windows_other_containment", kWindows, R"({"version":"0.10.0-alpha","phase":"provision","containment":"wslc"})",
      "unknown variant `wslc`, expected `windows_sandbox`", "containment"},
     {"wslc_one_shot_key", kWslc,
      R"({"version":"0.10.0-alpha","phase":"provision","containment":"wslc","wslc":{"image":"x"}})",
@@ -144,8 +143,9 @@ TEST(LifecycleValues, PhaseRequestsHoldTheirFields) {
 }
 
 TEST(LifecycleValues, ProvisionRequestsHoldTheirFields) {
-  auto iso = support::json::read_document(kIsoHead + "," + kOpenNetwork + R"(,"isolationSession":{"provision":{"appId":""}}})",
-                                          provision::isolation_session::read_dev_isolation_session_provision_request);
+  auto iso =
+      support::json::read_document(kIsoHead + "," + kOpenNetwork + R"(,"isolationSession":{"provision":{"appId":""}}})",
+                                   provision::isolation_session::read_dev_isolation_session_provision_request);
   ASSERT_TRUE(iso) << iso.error().error.display();
   EXPECT_EQ(iso->isolation_session->provision->app_id, "");
 
@@ -161,7 +161,8 @@ TEST(LifecycleValues, ProvisionRequestsHoldTheirFields) {
         provision::wslc::read_dev_wslc_provision_request);
     ASSERT_TRUE(wslc) << section << ": " << wslc.error().error.display();
     ASSERT_TRUE(wslc->wslc);
-    const bool has_image = wslc->wslc->provision && (wslc->wslc->provision->image || wslc->wslc->provision->image_tar_path);
+    const bool has_image =
+        wslc->wslc->provision && (wslc->wslc->provision->image || wslc->wslc->provision->image_tar_path);
     EXPECT_FALSE(has_image) << section;
   }
 

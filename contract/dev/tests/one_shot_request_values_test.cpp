@@ -44,12 +44,18 @@ TEST(OneShotValues, ContainmentSpellingsGiveTheirCodes) {
     Containment value;
     int code;
   } cases[] = {
-      {"process", Containment::Process, 0},          {"processcontainer", Containment::ProcessContainer, 1},
-      {"appcontainer", Containment::ProcessContainer, 1}, {"lxc", Containment::Lxc, 2},
-      {"bubblewrap", Containment::Bubblewrap, 3},     {"seatbelt", Containment::Seatbelt, 4},
-      {"macos_sandbox", Containment::Seatbelt, 4},    {"vm", Containment::Vm, 5},
-      {"windows_sandbox", Containment::WindowsSandbox, 6}, {"microvm", Containment::Microvm, 7},
-      {"hyperlight", Containment::Hyperlight, 8},     {"wslc", Containment::Wslc, 9},
+      {"process", Containment::Process, 0},
+      {"processcontainer", Containment::ProcessContainer, 1},
+      {"appcontainer", Containment::ProcessContainer, 1},
+      {"lxc", Containment::Lxc, 2},
+      {"bubblewrap", Containment::Bubblewrap, 3},
+      {"seatbelt", Containment::Seatbelt, 4},
+      {"macos_sandbox", Containment::Seatbelt, 4},
+      {"vm", Containment::Vm, 5},
+      {"windows_sandbox", Containment::WindowsSandbox, 6},
+      {"microvm", Containment::Microvm, 7},
+      {"hyperlight", Containment::Hyperlight, 8},
+      {"wslc", Containment::Wslc, 9},
       {"isolation_session", Containment::IsolationSession, 10},
   };
   for (const auto& c : cases) {
@@ -151,7 +157,8 @@ TEST(OneShotValues, WslcAndExperimentalSections) {
 }
 
 TEST(OneShotValues, CapabilitiesKeptAsWritten) {
-  auto r = read_request(one_shot(R"("processContainer":{"capabilities":["InternetClient",""," learningModeLogging"]})"));
+  auto r =
+      read_request(one_shot(R"("processContainer":{"capabilities":["InternetClient",""," learningModeLogging"]})"));
   ASSERT_TRUE(r) << r.error().error.display();
   const auto& caps = *r->process_container->capabilities;
   ASSERT_EQ(caps.size(), 3u);

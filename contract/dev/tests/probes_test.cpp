@@ -37,11 +37,16 @@ std::string phase_outcome(std::string_view text) {
   return outcome(phase::probe_phase(text), [](const std::optional<LifecyclePhase>& p) -> std::string {
     if (!p) return "none";
     switch (*p) {
-      case LifecyclePhase::Provision: return "provision";
-      case LifecyclePhase::Start: return "start";
-      case LifecyclePhase::Exec: return "exec";
-      case LifecyclePhase::Stop: return "stop";
-      case LifecyclePhase::Deprovision: return "deprovision";
+      case LifecyclePhase::Provision:
+        return "provision";
+      case LifecyclePhase::Start:
+        return "start";
+      case LifecyclePhase::Exec:
+        return "exec";
+      case LifecyclePhase::Stop:
+        return "stop";
+      case LifecyclePhase::Deprovision:
+        return "deprovision";
     }
     return "?";
   });
@@ -50,9 +55,12 @@ std::string phase_outcome(std::string_view text) {
 std::string containment_outcome(std::string_view text) {
   return outcome(provision::containment::probe_containment(text), [](ProvisionContainment c) -> std::string {
     switch (c) {
-      case ProvisionContainment::IsolationSession: return "isolation_session";
-      case ProvisionContainment::WindowsSandbox: return "windows_sandbox";
-      case ProvisionContainment::Wslc: return "wslc";
+      case ProvisionContainment::IsolationSession:
+        return "isolation_session";
+      case ProvisionContainment::WindowsSandbox:
+        return "windows_sandbox";
+      case ProvisionContainment::Wslc:
+        return "wslc";
     }
     return "?";
   });
@@ -89,7 +97,8 @@ const ProbeCase kPhaseCases[] = {
     {"repeated_phase", R"({"phase":"start","phase":"start"})", "error:duplicate field `phase` at line 1 column 24"},
     {"array_trailing_comma", R"(["start",])", "error:trailing comma at line 1 column 10"},
     {"array_second_element", R"(["start",1])", "error:trailing characters at line 1 column 10"},
-    {"not_a_record", R"("start")", "error:invalid type: string \"start\", expected struct PhaseProbe at line 1 column 7"},
+    {"not_a_record", R"("start")",
+     "error:invalid type: string \"start\", expected struct PhaseProbe at line 1 column 7"},
     {"empty_text_input", "", "error:EOF while parsing a value at line 1 column 0"},
     {"blank_text_input", " \n", "error:EOF while parsing a value at line 2 column 0"},
     {"text_after_value", R"({"phase":"start"} x)", "error:trailing characters at line 1 column 19"},

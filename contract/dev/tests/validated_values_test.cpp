@@ -84,8 +84,7 @@ class OneShotCheck : public testing::Test {
   }
 };
 
-constexpr const char* kOpen =
-    R"({"egress":{"default":"allow"},"ingress":{"default":"allow","hostLoopback":"allow"}})";
+constexpr const char* kOpen = R"({"egress":{"default":"allow"},"ingress":{"default":"allow","hostLoopback":"allow"}})";
 
 TEST_F(OneShotCheck, IsolationSessionWithTheOpenPolicyPasses) {
   EXPECT_TRUE(check(isolation(kOpen)));

@@ -40,8 +40,10 @@ const std::string kContainments = "one of `process`, `processcontainer`, `appcon
 // Every record the request reads; all but the request itself are borrowed.
 const TableCase kTables[] = {
     {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 0, expected struct Request with 11 elements"},
-    {"Process", {kRequest, R"({"version":"0.6.0-alpha","process":@})"},
-     "one of `commandLine`, `cwd`, `env`, `timeout`", "invalid length 0, expected struct Process with 4 elements"},
+    {"Process",
+     {kRequest, R"({"version":"0.6.0-alpha","process":@})"},
+     "one of `commandLine`, `cwd`, `env`, `timeout`",
+     "invalid length 0, expected struct Process with 4 elements"},
     {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
     {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
      std::nullopt},
@@ -67,8 +69,8 @@ const FailureCase kFailures[] = {
      "invalid length 4, expected struct Request with 11 elements", "."},
     {"array_of_four", kRequest, R"(["0.6.0-alpha","c","process",{}])",
      "invalid length 4, expected struct Request with 11 elements", "."},
-    {"array_of_twelve", kRequest,
-     R"(["0.6.0-alpha","c","lxc",{},["x"],{},{},{},{},{},["d","r"],1])", "trailing characters", "."},
+    {"array_of_twelve", kRequest, R"(["0.6.0-alpha","c","lxc",{},["x"],{},{},{},{},{},["d","r"],1])",
+     "trailing characters", "."},
     {"schema_of_later_versions", kRequest, request(R"("$schema":"s")"),
      "unknown field `$schema`, expected " + kRequestKeys, "$schema"},
     {"comment_of_later_versions", kRequest, request(R"("_comment":1)"),

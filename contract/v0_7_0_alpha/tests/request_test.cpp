@@ -44,7 +44,9 @@ const std::string kProcessKeys = "one of `commandLine`, `cwd`, `env`, `timeout`"
 // its network are the family's own; the others are borrowed.
 const TableCase kTables[] = {
     {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 14 elements"},
-    {"Process", {kRequest, R"({"version":"0.7.0-alpha","process":@})"}, kProcessKeys,
+    {"Process",
+     {kRequest, R"({"version":"0.7.0-alpha","process":@})"},
+     kProcessKeys,
      "invalid length 0, expected struct Process with 4 elements"},
     {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
     {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
@@ -99,8 +101,8 @@ const FailureCase kFailures[] = {
     {"empty_command_line", kRequest, R"({"version":"0.7.0-alpha","process":{"commandLine":""}})",
      "string must not be empty", "process.commandLine"},
     {"schema_null", kRequest, request(R"("$schema":null)"), "invalid type: null, expected a string", "$schema"},
-    {"seatbelt_array_longer_than_the_record", kRequest,
-     request(R"("seatbelt":["p",true,"exec",false,false,[],1])"), "trailing characters", "seatbelt"},
+    {"seatbelt_array_longer_than_the_record", kRequest, request(R"("seatbelt":["p",true,"exec",false,false,[],1])"),
+     "trailing characters", "seatbelt"},
     {"test_server_false", kRequest, request(R"("network":{"proxy":{"builtinTestServer":false}})"), "expected true",
      "network.proxy.builtinTestServer"},
     {"proxy_with_two_keys", kRequest, request(R"("network":{"proxy":{"localhost":3128,"url":"http://p"}})"),
@@ -119,10 +121,9 @@ TEST(V0_7RequestValues, SmallestRequestLeavesEverySectionAbsent) {
 }
 
 TEST(V0_7RequestValues, CapabilitiesArePlainTextsAndArrayFormsRead) {
-  auto read = read_request(
-      R"({"version":"0.7.0-alpha","process":["x"],"containment":"macos_sandbox","ui":[],)"
-      R"("appContainer":{"capabilities":["a,b","learningModeLogging",""]},)"
-      R"("network":{"proxy":{"builtinTestServer":true}},"seatbelt":["p",true,"open"]})");
+  auto read = read_request(R"({"version":"0.7.0-alpha","process":["x"],"containment":"macos_sandbox","ui":[],)"
+                           R"("appContainer":{"capabilities":["a,b","learningModeLogging",""]},)"
+                           R"("network":{"proxy":{"builtinTestServer":true}},"seatbelt":["p",true,"open"]})");
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), "x");
   EXPECT_FALSE(read->process.cwd || read->process.env || read->process.timeout);

@@ -26,8 +26,8 @@ ReadResult<NetworkProxy> ValueReader<NetworkProxy>::read(TrackedReader& tr) {
         if (!flag) return std::unexpected(std::move(flag.error()));
         // Placed, like every refusal of a value read, by the enclosing record.
         if (!*flag) {
-          return std::unexpected(Error::data(
-              std::string(sarn_config_contract::published::v0_8_0_alpha::network::kExpectedTrueText)));
+          return std::unexpected(
+              Error::data(std::string(sarn_config_contract::published::v0_8_0_alpha::network::kExpectedTrueText)));
         }
         proxy.choice = NetworkProxy::BuiltinTestServer{};
         return {};

@@ -50,8 +50,10 @@ const std::string kAlternatives = "one of `localhost`, `builtinTestServer`, `url
 // are borrowed.
 const TableCase kTables[] = {
     {"Request", {kRequest, "@"}, kRequestKeys, "invalid length 2, expected struct Request with 15 elements"},
-    {"Process", {kRequest, R"({"version":"0.8.0-alpha","process":@})"},
-     "one of `commandLine`, `cwd`, `env`, `timeout`", "invalid length 0, expected struct Process with 4 elements"},
+    {"Process",
+     {kRequest, R"({"version":"0.8.0-alpha","process":@})"},
+     "one of `commandLine`, `cwd`, `env`, `timeout`",
+     "invalid length 0, expected struct Process with 4 elements"},
     {"Lifecycle", in_request(R"("lifecycle":@)"), "`destroyOnExit` or `preservePolicy`", std::nullopt},
     {"Filesystem", in_request(R"("filesystem":@)"), "one of `readwritePaths`, `readonlyPaths`, `deniedPaths`",
      std::nullopt},
@@ -74,8 +76,7 @@ const TableCase kTables[] = {
      "one of `mode`, `outputPath`, `retainEtl`", std::nullopt},
     {"ProcessContainerUi", in_request(R"("processContainer":{"ui":@})"),
      "one of `isolation`, `desktopSystemControl`, `systemSettings`, `ime`", std::nullopt},
-    {"ProcessContainerNetwork", in_request(R"("processContainer":{"network":@})"), "`allowedProxyPeer`",
-     std::nullopt},
+    {"ProcessContainerNetwork", in_request(R"("processContainer":{"network":@})"), "`allowedProxyPeer`", std::nullopt},
     {"Lxc", in_request(R"("lxc":@)"), "`distribution` or `release`",
      "invalid length 0, expected struct Lxc with 2 elements"},
     {"Seatbelt", in_request(R"("seatbelt":@)"),
@@ -105,8 +106,7 @@ const FailureCase kFailures[] = {
      R"({"version":"0.8.0-alpha","process":{"commandLine":"x","inheritDefaultEnv":true}})",
      "unknown field `inheritDefaultEnv`, expected one of `commandLine`, `cwd`, `env`, `timeout`",
      "process.inheritDefaultEnv"},
-    {"process_container_filesystem_of_later_versions", kRequest,
-     request(R"("processContainer":{"filesystem":{}})"),
+    {"process_container_filesystem_of_later_versions", kRequest, request(R"("processContainer":{"filesystem":{}})"),
      "unknown field `filesystem`, expected one of `leastPrivilege`, `learningMode`, `capabilities`, "
      "`captureDenials`, `ui`, `network`",
      "processContainer.filesystem"},
@@ -136,7 +136,8 @@ const FailureCase kFailures[] = {
      "learningModeLogging and permissiveLearningMode are reserved; use learningMode, --audit, or captureDenials "
      "instead",
      "appContainer.capabilities[1]"},
-    {"reserved_capability_in_capitals", kRequest, request(R"("processContainer":{"capabilities":["LEARNINGMODELOGGING"]})"),
+    {"reserved_capability_in_capitals", kRequest,
+     request(R"("processContainer":{"capabilities":["LEARNINGMODELOGGING"]})"),
      "learningModeLogging and permissiveLearningMode are reserved; use learningMode, --audit, or captureDenials "
      "instead",
      "processContainer.capabilities[0]"},
@@ -155,8 +156,8 @@ const FailureCase kFailures[] = {
     {"empty_object", kRequest, with_proxy("{}"), "expected value", "network.proxy"},
     {"null", kRequest, with_proxy("null"), "expected value", "network.proxy"},
     {"array", kRequest, with_proxy(R"([8080])"), "expected value", "network.proxy"},
-    {"bare_alternative_name", kRequest, with_proxy(R"("url")"),
-     "invalid type: unit variant, expected newtype variant", "network.proxy.url"},
+    {"bare_alternative_name", kRequest, with_proxy(R"("url")"), "invalid type: unit variant, expected newtype variant",
+     "network.proxy.url"},
     {"bare_unknown_name", kRequest, with_proxy(R"("socks")"), "unknown variant `socks`, expected " + kAlternatives,
      "network.proxy"},
     {"unknown_alternative", kRequest, with_proxy(R"({"socks":1080})"),
@@ -180,8 +181,8 @@ TEST(V0_8NetworkProxy, FailurePositions) {
   const std::pair<std::string, std::string> cases[] = {
       {R"({"network":{"proxy":{"builtinTestServer":false}}})", "expected true at line 1 column 47"},
       {R"({"network":{"proxy":{"builtinTestServer":false }}})", "expected true at line 1 column 48"},
-      {R"({"network":{"proxy":{"socks":1}}})", "unknown variant `socks`, expected " + kAlternatives +
-                                                   " at line 1 column 28"},
+      {R"({"network":{"proxy":{"socks":1}}})",
+       "unknown variant `socks`, expected " + kAlternatives + " at line 1 column 28"},
       {R"({"network":{"proxy":{"url":"u" ,"localhost":1}}})", "expected value at line 1 column 31"},
       {R"({"network":{"proxy":{ }}})", "expected value at line 1 column 23"},
       {R"({"network":{"proxy":"url"}})", "invalid type: unit variant, expected newtype variant at line 1 column 26"},
@@ -220,18 +221,17 @@ TEST(V0_8RequestValues, SmallestRequestLeavesEverySectionAbsent) {
 
 TEST(V0_8RequestValues, SpellingsBlanksEmptiesAndArrayForms) {
   using v0_8::request::Containment;
-  for (const auto& [spelling, value] : {std::pair{"appcontainer", Containment::ProcessContainer},
-                                        std::pair{"macos_sandbox", Containment::Seatbelt},
-                                        std::pair{"bubblewrap", Containment::Bubblewrap}}) {
+  for (const auto& [spelling, value] :
+       {std::pair{"appcontainer", Containment::ProcessContainer}, std::pair{"macos_sandbox", Containment::Seatbelt},
+        std::pair{"bubblewrap", Containment::Bubblewrap}}) {
     auto read = read_request(request(R"("containment":")" + std::string(spelling) + "\""));
     ASSERT_TRUE(read) << spelling;
     EXPECT_EQ(read->containment, value) << spelling;
   }
 
-  auto read = read_request(
-      R"({"version":"0.8.0-alpha","process":[" "],"_comment":null,"ui":[],)"
-      R"("macos_sandbox":{"launchMethod":"open"},"appContainer":{"capabilities":[""]},)"
-      R"("network":{"allowedHosts":["a"],"egress":{"allow":[{}]}}})");
+  auto read = read_request(R"({"version":"0.8.0-alpha","process":[" "],"_comment":null,"ui":[],)"
+                           R"("macos_sandbox":{"launchMethod":"open"},"appContainer":{"capabilities":[""]},)"
+                           R"("network":{"allowedHosts":["a"],"egress":{"allow":[{}]}}})");
   ASSERT_TRUE(read) << read.error().error.display();
   EXPECT_EQ(read->process.command_line.str(), " ");
   ASSERT_TRUE(read->comment);

@@ -23,8 +23,8 @@ support::Result<stop::StopRequest, support::json::PathError> stop::read_v0_9_sto
   return support::json::read_root<StopRequest>(reader);
 }
 
-support::Result<deprovision::DeprovisionRequest, support::json::PathError>
-deprovision::read_v0_9_deprovision_request(support::json::Reader& reader) {
+support::Result<deprovision::DeprovisionRequest, support::json::PathError> deprovision::read_v0_9_deprovision_request(
+    support::json::Reader& reader) {
   return support::json::read_root<DeprovisionRequest>(reader);
 }
 

@@ -72,7 +72,8 @@ TEST(V0_9Probes, SkipAsDeepAsTheVersionProbe) {
 // full; every other request passes whatever its network says.
 TEST(V0_9OneShotCheck, IsolationSessionNeedsTheOpenNetworkStatedInFull) {
   const std::string head = R"({"version":"0.9.0-alpha","process":{"commandLine":"x"})";
-  const std::string open = R"("network":{"egress":{"default":"allow"},"ingress":{"default":"allow","hostLoopback":"allow"}})";
+  const std::string open =
+      R"("network":{"egress":{"default":"allow"},"ingress":{"default":"allow","hostLoopback":"allow"}})";
   const std::pair<std::string, bool> cases[] = {
       {head + R"(,"containment":"isolation_session",)" + open + "}", true},
       {head + R"(,"containment":"isolation_session","runtimeConfig":{},)" + open + "}", true},

@@ -51,8 +51,7 @@ const FailureCase kFailures[] = {
     // The one-shot request.
     {"neither_required_key", kOneShot, "{}", "missing field `version`", "."},
     {"no_process", kOneShot, R"({"version":"0.9.0-alpha"})", "missing field `process`", "."},
-    {"array_before_version", kOneShot, R"(["s",1])", "invalid length 2, expected struct Request with 17 elements",
-     "."},
+    {"array_before_version", kOneShot, R"(["s",1])", "invalid length 2, expected struct Request with 17 elements", "."},
     {"array_before_process", kOneShot, R"(["s",1,"0.9.0-alpha"])",
      "invalid length 6, expected struct Request with 17 elements", "."},
     {"version_of_other_family", kOneShot, R"({"version":"0.10.0-alpha","process":{"commandLine":"x"}})",
@@ -75,7 +74,8 @@ const FailureCase kFailures[] = {
     {"capability_with_comma", kOneShot, one_shot(R"("processContainer":{"capabilities":["a,b"]})"),
      R"(capability must not contain a comma; provide multiple capabilities as separate array entries, for example ["internetClient", "privateNetworkClientServer"])",
      "processContainer.capabilities[0]"},
-    {"reserved_capability_in_capitals", kOneShot, one_shot(R"("appContainer":{"capabilities":["x","LEARNINGMODELOGGING"]})"),
+    {"reserved_capability_in_capitals", kOneShot,
+     one_shot(R"("appContainer":{"capabilities":["x","LEARNINGMODELOGGING"]})"),
      "learningModeLogging and permissiveLearningMode are reserved; use learningMode, --audit, or captureDenials "
      "instead",
      "appContainer.capabilities[1]"},
@@ -111,9 +111,8 @@ const FailureCase kFailures[] = {
     {"isolation_egress_deny", kIsolation,
      kIsoHead + R"(,"network":{"egress":{"default":"deny"},"ingress":{"default":"allow","hostLoopback":"allow"}}})",
      "unknown variant `deny`, expected `allow`", "network.egress.default"},
-    {"isolation_loopback_empty", kIsolation,
-     kIsoHead + R"(,"network":{"egress":["allow"],"ingress":["allow",""]}})", "unknown variant ``, expected `allow`",
-     "network.ingress[1]"},
+    {"isolation_loopback_empty", kIsolation, kIsoHead + R"(,"network":{"egress":["allow"],"ingress":["allow",""]}})",
+     "unknown variant ``, expected `allow`", "network.ingress[1]"},
     {"isolation_array_before_network", kIsolation, R"(["s",null,"0.9.0-alpha","provision","isolation_session"])",
      "invalid length 5, expected struct IsolationSessionProvisionRequest with 8 elements", "."},
     {"wslc_containment_of_isolation", kWslc,
@@ -140,9 +139,12 @@ TEST(V0_9OneShotValues, SmallestRequestLeavesEverySectionAbsent) {
 TEST(V0_9OneShotValues, SpellingsAliasesAndPortMappings) {
   using v0_9::one_shot::Containment;
   const std::pair<const char*, Containment> spellings[] = {
-      {"appcontainer", Containment::ProcessContainer}, {"processcontainer", Containment::ProcessContainer},
-      {"macos_sandbox", Containment::Seatbelt},        {"seatbelt", Containment::Seatbelt},
-      {"isolation_session", Containment::IsolationSession}, {"wslc", Containment::Wslc},
+      {"appcontainer", Containment::ProcessContainer},
+      {"processcontainer", Containment::ProcessContainer},
+      {"macos_sandbox", Containment::Seatbelt},
+      {"seatbelt", Containment::Seatbelt},
+      {"isolation_session", Containment::IsolationSession},
+      {"wslc", Containment::Wslc},
   };
   for (const auto& [spelling, value] : spellings) {
     auto request =

@@ -61,7 +61,8 @@ wire::NetworkRule convert_network_rule(contract::NetworkRule rule) {
     std::vector<contract::NetworkPeer> peers = std::move(*rule.to).into_vec();
     std::vector<wire::NetworkPeer> to;
     to.reserve(peers.size());
-    for (contract::NetworkPeer& peer : peers) to.push_back(wire::NetworkPeer{std::move(peer.cidr), std::move(peer.except)});
+    for (contract::NetworkPeer& peer : peers)
+      to.push_back(wire::NetworkPeer{std::move(peer.cidr), std::move(peer.except)});
     out.to = std::move(to);
   }
   if (rule.ports) out.ports = collect_wire_network_ports(std::move(*rule.ports).into_vec());

@@ -34,9 +34,9 @@ common_request_ir::CommonRequestIR into_common_request_ir(contract::one_shot::Re
   common_request_ir::CommonRequestIR ir = sections::shared_one_shot_ir(request, models::contract_v0_10_0_alpha);
   if (request.test) ir.test = wire::Test{std::move(request.test->message)};
   if (request.windows_sandbox) {
-    ir.windows_sandbox = wire::WindowsSandbox{request.windows_sandbox->idle_timeout_ms,
-                                              request.windows_sandbox->idle_timeout,
-                                              std::move(request.windows_sandbox->daemon_pipe_name)};
+    ir.windows_sandbox =
+        wire::WindowsSandbox{request.windows_sandbox->idle_timeout_ms, request.windows_sandbox->idle_timeout,
+                             std::move(request.windows_sandbox->daemon_pipe_name)};
   }
   if (request.hyperlight) {
     wire::Hyperlight hyperlight;

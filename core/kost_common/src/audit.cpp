@@ -6,15 +6,24 @@ namespace kost_common::audit {
 
 std::string_view event_name(AuditEventKind kind) {
   switch (kind) {
-    case AuditEventKind::ProcessExited: return "sarn.ProcessExited";
-    case AuditEventKind::ProcessTimedOut: return "sarn.ProcessTimedOut";
-    case AuditEventKind::ProcessKillFailed: return "sarn.ProcessKillFailed";
-    case AuditEventKind::EnforcementDegraded: return "sarn.EnforcementDegraded";
-    case AuditEventKind::PolicyHash: return "sarn.PolicyHash";
-    case AuditEventKind::NetworkPolicyApplied: return "sarn.NetworkPolicyApplied";
-    case AuditEventKind::SandboxTornDown: return "sarn.SandboxTornDown";
-    case AuditEventKind::ConfigRejected: return "sarn.ConfigRejected";
-    case AuditEventKind::SandboxIdentity: return "sarn.SandboxIdentity";
+    case AuditEventKind::ProcessExited:
+      return "sarn.ProcessExited";
+    case AuditEventKind::ProcessTimedOut:
+      return "sarn.ProcessTimedOut";
+    case AuditEventKind::ProcessKillFailed:
+      return "sarn.ProcessKillFailed";
+    case AuditEventKind::EnforcementDegraded:
+      return "sarn.EnforcementDegraded";
+    case AuditEventKind::PolicyHash:
+      return "sarn.PolicyHash";
+    case AuditEventKind::NetworkPolicyApplied:
+      return "sarn.NetworkPolicyApplied";
+    case AuditEventKind::SandboxTornDown:
+      return "sarn.SandboxTornDown";
+    case AuditEventKind::ConfigRejected:
+      return "sarn.ConfigRejected";
+    case AuditEventKind::SandboxIdentity:
+      return "sarn.SandboxIdentity";
   }
   return {};
 }

@@ -9,8 +9,8 @@ namespace kost_common::config_deserialize {
 namespace {
 
 constexpr std::array<std::string_view, 12> kSecretWords = {
-    "token",  "password", "secret", "credential", "apikey",  "accesskey",
-    "privatekey", "passphrase", "pwd", "bearer", "saskey", "connectionstring",
+    "token",      "password",   "secret", "credential", "apikey", "accesskey",
+    "privatekey", "passphrase", "pwd",    "bearer",     "saskey", "connectionstring",
 };
 
 bool is_secret_component(std::string_view component) {
@@ -58,8 +58,7 @@ bool is_secret_path(std::string_view path) {
   }
 }
 
-ConfigDeserializeError ConfigDeserializeError::from_path_error(std::string rendered_path,
-                                                               support::json::Error error) {
+ConfigDeserializeError ConfigDeserializeError::from_path_error(std::string rendered_path, support::json::Error error) {
   ConfigDeserializeError result{std::nullopt, std::move(error)};
   if (rendered_path != ".") result.path = std::move(rendered_path);
   return result;

@@ -133,8 +133,7 @@ struct Restriction {
   std::string_view intent;
 };
 
-void drop_restricted(std::vector<std::string>& paths, std::initializer_list<Restriction> restrictions,
-                     Logger& logger) {
+void drop_restricted(std::vector<std::string>& paths, std::initializer_list<Restriction> restrictions, Logger& logger) {
   // Filtered in place: the kept entries close up, in their order.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -143,8 +142,8 @@ void drop_restricted(std::vector<std::string>& paths, std::initializer_list<Rest
     for (const auto& restriction : restrictions) {
       if (restriction.set->contains(path)) {
         logger.log_line("Filesystem path '" + shown(path) + "' appears in '" + std::string(restriction.first_list) +
-                        "' and '" + std::string(restriction.second_list) +
-                        "'; applying most-restrictive intent (" + std::string(restriction.intent) + ")");
+                        "' and '" + std::string(restriction.second_list) + "'; applying most-restrictive intent (" +
+                        std::string(restriction.intent) + ")");
         dropped = true;
         break;
       }
@@ -200,17 +199,17 @@ void normalize_filesystem_paths(models::ContainerPolicy& policy, Logger& logger)
   const PathSet enumerated(policy.enumerate_paths);
   const PathSet readonly(policy.readonly_paths);
 
-  drop_restricted(policy.readwrite_paths,
-                  {{&denied, "readwritePaths", "deniedPaths", "denied"},
-                   {&enumerated, "filesystem.readwritePaths", "processContainer.filesystem.enumeratePaths",
-                    "enumerate"},
-                   {&readonly, "readwritePaths", "readonlyPaths", "readonly"}},
-                  logger);
-  drop_restricted(policy.readonly_paths,
-                  {{&denied, "readonlyPaths", "deniedPaths", "denied"},
-                   {&enumerated, "filesystem.readonlyPaths", "processContainer.filesystem.enumeratePaths",
-                    "enumerate"}},
-                  logger);
+  drop_restricted(
+      policy.readwrite_paths,
+      {{&denied, "readwritePaths", "deniedPaths", "denied"},
+       {&enumerated, "filesystem.readwritePaths", "processContainer.filesystem.enumeratePaths", "enumerate"},
+       {&readonly, "readwritePaths", "readonlyPaths", "readonly"}},
+      logger);
+  drop_restricted(
+      policy.readonly_paths,
+      {{&denied, "readonlyPaths", "deniedPaths", "denied"},
+       {&enumerated, "filesystem.readonlyPaths", "processContainer.filesystem.enumeratePaths", "enumerate"}},
+      logger);
   drop_restricted(policy.enumerate_paths,
                   {{&denied, "processContainer.filesystem.enumeratePaths", "filesystem.deniedPaths", "denied"}},
                   logger);
@@ -222,8 +221,8 @@ void normalize_filesystem_paths(models::ContainerPolicy& policy, Logger& logger)
 
 support::Result<void, KostError> validate_capture_denials_output_path(std::string_view path, Logger& logger) {
   if (path.empty() || path.front() != '/') {
-    return std::unexpected(logged(
-        logger, "processContainer.captureDenials.outputPath must be an absolute path: '" + shown(path) + "'"));
+    return std::unexpected(
+        logged(logger, "processContainer.captureDenials.outputPath must be an absolute path: '" + shown(path) + "'"));
   }
   const auto parent = detail::path_parent(path);
   if (!parent || parent->empty()) {
@@ -232,9 +231,9 @@ support::Result<void, KostError> validate_capture_denials_output_path(std::strin
         "processContainer.captureDenials.outputPath must name a file, not a directory root: '" + shown(path) + "'"));
   }
   if (!is_directory(std::string(*parent))) {
-    return std::unexpected(logged(
-        logger, "processContainer.captureDenials.outputPath parent directory does not exist: '" + shown(*parent) +
-                    "'"));
+    return std::unexpected(
+        logged(logger,
+               "processContainer.captureDenials.outputPath parent directory does not exist: '" + shown(*parent) + "'"));
   }
   if (is_directory(std::string(path))) {
     return std::unexpected(logged(logger,

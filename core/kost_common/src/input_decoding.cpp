@@ -42,8 +42,7 @@ support::Result<std::string, std::string> read_file_input(std::string_view sourc
 
 }  // namespace
 
-support::Result<std::string, std::string> decode_request_input_classified(std::string_view source,
-                                                                          bool is_base64) {
+support::Result<std::string, std::string> decode_request_input_classified(std::string_view source, bool is_base64) {
   return is_base64 ? decode_base64_input(source) : read_file_input(source);
 }
 

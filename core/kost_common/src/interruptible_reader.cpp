@@ -11,7 +11,9 @@ namespace kost_common::interruptible_reader {
 
 namespace {
 
-support::Unexpected<ProcessError> os_failure(int errnum) { return support::Unexpected(ProcessError::from_errno(errnum)); }
+support::Unexpected<ProcessError> os_failure(int errnum) {
+  return support::Unexpected(ProcessError::from_errno(errnum));
+}
 
 }  // namespace
 

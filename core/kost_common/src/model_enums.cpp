@@ -16,7 +16,7 @@ std::string_view pick(const std::array<std::string_view, N>& texts, E value) {
 
 std::string_view to_text(ContainmentBackend value) {
   static constexpr std::array<std::string_view, 10> texts{
-      "processcontainer", "wslc",      "lxc",     "vm",       "microvm", "hyperlight", "windows_sandbox",
+      "processcontainer",  "wslc",     "lxc",       "vm", "microvm", "hyperlight", "windows_sandbox",
       "isolation_session", "seatbelt", "bubblewrap"};
   return pick(texts, value);
 }
@@ -63,8 +63,8 @@ std::string_view to_text(HyperlightRuntime value) {
 }
 
 std::string_view contract_version_text(ContractVersion version) {
-  static constexpr std::array<std::string_view, 5> texts{"0.6.0-alpha", "0.7.0-alpha", "0.8.0-alpha",
-                                                         "0.9.0-alpha", "0.10.0-alpha"};
+  static constexpr std::array<std::string_view, 5> texts{"0.6.0-alpha", "0.7.0-alpha", "0.8.0-alpha", "0.9.0-alpha",
+                                                         "0.10.0-alpha"};
   return pick(texts, version);
 }
 

@@ -58,9 +58,7 @@ Value to_json(const NetworkCidr& cidr) {
                 {"prefix_length", number(cidr.prefix_length)}};
 }
 
-Value to_json(const NetworkPeer& peer) {
-  return Object{{"cidr", to_json(peer.cidr)}, {"except", list(peer.except)}};
-}
+Value to_json(const NetworkPeer& peer) { return Object{{"cidr", to_json(peer.cidr)}, {"except", list(peer.except)}}; }
 
 Value to_json(const NetworkPort& port) {
   return Object{{"protocol", text(to_text(port.protocol))},
@@ -73,9 +71,8 @@ Value to_json(const NetworkRule& rule) {
 }
 
 Value to_json(const NetworkEgressPolicy& egress) {
-  return Object{{"default", text(to_text(egress.default_value))},
-                {"allow", list(egress.allow)},
-                {"deny", list(egress.deny)}};
+  return Object{
+      {"default", text(to_text(egress.default_value))}, {"allow", list(egress.allow)}, {"deny", list(egress.deny)}};
 }
 
 Value to_json(const NetworkIngressPolicy& ingress) {
@@ -88,9 +85,8 @@ Value to_json(const FallbackPolicy& fallback) {
 }
 
 Value to_json(const UiPolicy& ui) {
-  return Object{{"disable", Value(ui.disable)},
-                {"clipboard", text(to_text(ui.clipboard))},
-                {"injection", Value(ui.injection)}};
+  return Object{
+      {"disable", Value(ui.disable)}, {"clipboard", text(to_text(ui.clipboard))}, {"injection", Value(ui.injection)}};
 }
 
 Value to_json(const BaseProcessUiConfig& ui) {

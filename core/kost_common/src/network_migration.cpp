@@ -10,7 +10,8 @@ constexpr std::string_view kIsolationNoProxy =
 constexpr std::string_view kIsolationNoFiltering =
     "IsolationSession requires network.egress.default, network.ingress.default, and network.ingress.hostLoopback "
     "all set to 'allow'; it does not support network filtering";
-constexpr std::string_view kWslcMoveProxy = "move the proxy URL to top-level runtimeConfig.networkProxy on the exec phase";
+constexpr std::string_view kWslcMoveProxy =
+    "move the proxy URL to top-level runtimeConfig.networkProxy on the exec phase";
 constexpr std::string_view kWslcConsistentPosture =
     "set network.egress.default, network.ingress.default, and network.ingress.hostLoopback consistently to 'allow' "
     "or 'deny'";
@@ -44,14 +45,13 @@ constexpr Row kRows[] = {
      "use directional network policy; enforcement is selected by the backend"},
     {"network.allowLocalNetwork", kIsolationNoFiltering, kWslcConsistentPosture,
      "use network.ingress.default and network.ingress.hostLoopback"},
-    {"network",
-     "set network.egress.default, network.ingress.default, and network.ingress.hostLoopback to 'allow'", "", ""},
+    {"network", "set network.egress.default, network.ingress.default, and network.ingress.hostLoopback to 'allow'", "",
+     ""},
 };
 
 }  // namespace
 
-std::optional<std::string> development_network_migration(std::string_view label,
-                                                          std::optional<std::string_view> path) {
+std::optional<std::string> development_network_migration(std::string_view label, std::optional<std::string_view> path) {
   if (!path) return std::nullopt;
   const Kind kind = label == kIsolationLabel ? Kind::isolation : label == kWslcLabel ? Kind::wslc : Kind::other;
   for (const Row& row : kRows) {

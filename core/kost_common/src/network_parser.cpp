@@ -32,7 +32,8 @@ constexpr std::string_view kReservedPeer =
     "processContainer.network.allowedProxyPeer must not use the reserved 'SARN-Loopback' identity";
 constexpr std::string_view kPeerNeedsProxy =
     "processContainer.network.allowedProxyPeer requires runtimeConfig.networkProxy";
-constexpr std::string_view kProxyNeedsIngress = "ProcessContainer runtimeConfig.networkProxy requires an ingress policy";
+constexpr std::string_view kProxyNeedsIngress =
+    "ProcessContainer runtimeConfig.networkProxy requires an ingress policy";
 constexpr std::string_view kProxyNeedsIngressAllow =
     "ProcessContainer runtimeConfig.networkProxy requires network.ingress.default='allow'";
 constexpr std::string_view kScopedProxyNeedsLoopbackDeny =
@@ -54,8 +55,8 @@ KostError config_error(std::string_view message) { return KostError::config_pars
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 std::optional<support::net::IpAddress> parse_host_address(std::string_view host) {
@@ -268,8 +269,7 @@ support::Result<models::NetworkPeer, std::string> convert_peer(const wire::Netwo
   }
   for (std::size_t i = 0; i < converted.except.size(); ++i) {
     if (!converted.cidr.contains_cidr(converted.except[i])) {
-      return std::unexpected(
-          cat({path, ".except[", std::to_string(i), "] must be contained within ", path, ".cidr"}));
+      return std::unexpected(cat({path, ".except[", std::to_string(i), "] must be contained within ", path, ".cidr"}));
     }
   }
   return converted;

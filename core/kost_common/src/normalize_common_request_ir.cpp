@@ -84,8 +84,8 @@ std::string shown(std::string_view value) { return support::text::escape_control
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 std::string join(const std::vector<std::string_view>& names) {
@@ -149,8 +149,9 @@ support::Result<void, KostError> check_backend_sections(const CommonRequestIR& i
   if (choice.allowed_section) {
     return std::unexpected(KostError::config_parse(
         "Multiple containment backends configured: 'containment' is '" + backend + "' (allows the '" +
-        std::string(*choice.allowed_section) + "' section), but the config also includes unrelated backend section(s): " +
-        join(unrelated) + ". Only one backend section is allowed; remove the unused section(s)."));
+        std::string(*choice.allowed_section) +
+        "' section), but the config also includes unrelated backend section(s): " + join(unrelated) +
+        ". Only one backend section is allowed; remove the unused section(s)."));
   }
   return std::unexpected(KostError::config_parse(
       "Multiple containment backends configured: 'containment' is '" + backend +
@@ -207,11 +208,12 @@ support::Result<void, KostError> apply_process_container(const wire::ProcessCont
     for (const auto& entry : *section.capabilities) {
       if (equals_ignoring_ascii_case(entry, kLearningModeLogging) ||
           equals_ignoring_ascii_case(entry, kPermissiveLearningMode)) {
-        return std::unexpected(logged(logger, "processContainer.capabilities must not include reserved "
-                                              "learning-mode capability '" +
-                                                  shown(entry) +
-                                                  "'; use processContainer.learningMode for deny-and-record mode or "
-                                                  "--audit for permissive mode"));
+        return std::unexpected(logged(logger,
+                                      "processContainer.capabilities must not include reserved "
+                                      "learning-mode capability '" +
+                                          shown(entry) +
+                                          "'; use processContainer.learningMode for deny-and-record mode or "
+                                          "--audit for permissive mode"));
       }
     }
     policy.capabilities.insert(policy.capabilities.end(), section.capabilities->begin(), section.capabilities->end());
@@ -414,8 +416,8 @@ support::Result<ExecutionRequest, KostError> normalize_common_request_ir(CommonR
     if (ir.filesystem->readonlyPaths) policy.readonly_paths = std::move(*ir.filesystem->readonlyPaths);
     if (ir.filesystem->deniedPaths) policy.denied_paths = std::move(*ir.filesystem->deniedPaths);
   }
-  for (const auto* list : {&policy.readonly_paths, &policy.readwrite_paths, &policy.enumerate_paths,
-                           &policy.denied_paths}) {
+  for (const auto* list :
+       {&policy.readonly_paths, &policy.readwrite_paths, &policy.enumerate_paths, &policy.denied_paths}) {
     if (auto valid = validate_paths(*list); !valid) return std::unexpected(valid.error());
   }
   normalize_filesystem_paths(policy, logger);

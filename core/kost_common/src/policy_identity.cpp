@@ -59,7 +59,8 @@ Value policy_projection(const models::ExecutionRequest& request) {
   if (request.backend == models::ContainmentBackend::hyperlight) {
     projection.insert_or_assign(
         "hyperlight",
-        Object{{"runtime", Value(models::to_text(request.hyperlight_runtime.value_or(models::HyperlightRuntime::agent)))}});
+        Object{{"runtime",
+                Value(models::to_text(request.hyperlight_runtime.value_or(models::HyperlightRuntime::agent)))}});
   }
   return Value(std::move(projection));
 }

@@ -198,8 +198,7 @@ ParsedSarnRequest DevFamily::parse_provision(std::string_view text, Logger& logg
                                   requests::isolation_session::read_dev_isolation_session_provision_request,
                                   "IsolationSession provision");
     case containment::ProvisionContainment::WindowsSandbox:
-      return provision<DevFamily>(text, logger,
-                                  requests::windows_sandbox::read_dev_windows_sandbox_provision_request,
+      return provision<DevFamily>(text, logger, requests::windows_sandbox::read_dev_windows_sandbox_provision_request,
                                   "Windows Sandbox provision");
     case containment::ProvisionContainment::Wslc:
       break;
@@ -327,13 +326,15 @@ void log_one_shot_error(Logger& logger, const support::Result<models::ExecutionR
 
 support::Result<models::ExecutionRequest, KostError> load_one_shot_request(std::string_view source, Logger& logger,
                                                                            bool is_base64) {
-  support::Result<models::ExecutionRequest, KostError> result = [&]() -> support::Result<models::ExecutionRequest, KostError> {
+  support::Result<models::ExecutionRequest, KostError> result =
+      [&]() -> support::Result<models::ExecutionRequest, KostError> {
     auto text = decode_request_input_classified(source, is_base64);
     if (!text) return std::unexpected(KostError::config_parse(std::move(text.error())));
     ParsedSarnRequest parsed = parse_exact_sarn_request_json(*text, logger);
     if (auto* request = std::get_if<models::ExecutionRequest>(&parsed)) return std::move(*request);
     if (auto* error = std::get_if<KostError>(&parsed)) return std::unexpected(std::move(*error));
-    if (auto* error = std::get_if<SarnError>(&parsed)) return std::unexpected(KostError::config_parse(error->display()));
+    if (auto* error = std::get_if<SarnError>(&parsed))
+      return std::unexpected(KostError::config_parse(error->display()));
     return std::unexpected(KostError::config_parse(std::string(kLifecycleRefused)));
   }();
   log_one_shot_error(logger, result);

@@ -6,18 +6,30 @@ namespace kost_common::sarn_error {
 
 std::string_view code_text(SarnErrorCode code) {
   switch (code) {
-    case SarnErrorCode::MalformedRequest: return "malformed_request";
-    case SarnErrorCode::UnsupportedContainment: return "unsupported_containment";
-    case SarnErrorCode::UnsupportedPhase: return "unsupported_phase";
-    case SarnErrorCode::BackendUnavailable: return "backend_unavailable";
-    case SarnErrorCode::MalformedId: return "malformed_id";
-    case SarnErrorCode::StaleId: return "stale_id";
-    case SarnErrorCode::NotProvisioned: return "not_provisioned";
-    case SarnErrorCode::NotStarted: return "not_started";
-    case SarnErrorCode::AlreadyStarted: return "already_started";
-    case SarnErrorCode::AlreadyStopped: return "already_stopped";
-    case SarnErrorCode::PolicyValidation: return "policy_validation";
-    case SarnErrorCode::BackendError: return "backend_error";
+    case SarnErrorCode::MalformedRequest:
+      return "malformed_request";
+    case SarnErrorCode::UnsupportedContainment:
+      return "unsupported_containment";
+    case SarnErrorCode::UnsupportedPhase:
+      return "unsupported_phase";
+    case SarnErrorCode::BackendUnavailable:
+      return "backend_unavailable";
+    case SarnErrorCode::MalformedId:
+      return "malformed_id";
+    case SarnErrorCode::StaleId:
+      return "stale_id";
+    case SarnErrorCode::NotProvisioned:
+      return "not_provisioned";
+    case SarnErrorCode::NotStarted:
+      return "not_started";
+    case SarnErrorCode::AlreadyStarted:
+      return "already_started";
+    case SarnErrorCode::AlreadyStopped:
+      return "already_stopped";
+    case SarnErrorCode::PolicyValidation:
+      return "policy_validation";
+    case SarnErrorCode::BackendError:
+      return "backend_error";
   }
   return {};
 }

@@ -140,10 +140,13 @@ support::Result<void, KostError> UnixProxyCoordinator::start(const models::Proxy
   return start_test_proxy(bind_address, allowed_hosts, blocked_hosts, default_policy, logger);
 }
 
-support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
-    std::string_view bind_address, const std::vector<std::string>& allowed_hosts,
-    const std::vector<std::string>& blocked_hosts, models::NetworkPolicy default_policy, Logger& logger) {
-  logger.log_line("WARNING: Starting builtin trellgate -- this is for integration testing only, NOT for production use.");
+support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(std::string_view bind_address,
+                                                                        const std::vector<std::string>& allowed_hosts,
+                                                                        const std::vector<std::string>& blocked_hosts,
+                                                                        models::NetworkPolicy default_policy,
+                                                                        Logger& logger) {
+  logger.log_line(
+      "WARNING: Starting builtin trellgate -- this is for integration testing only, NOT for production use.");
 
   std::string dir_path = support::posix::temp_directory();
   if (!dir_path.ends_with('/')) dir_path += '/';
@@ -160,7 +163,11 @@ support::Result<void, KostError> UnixProxyCoordinator::start_test_proxy(
   auto program = locate_trellgate(executable_path_);
   if (!program) return support::Unexpected(std::move(program.error()));
 
-  std::vector<std::string> argv = {*program, "--ready-file", ready_file, "--bind-address", std::string(bind_address),
+  std::vector<std::string> argv = {*program,
+                                   "--ready-file",
+                                   ready_file,
+                                   "--bind-address",
+                                   std::string(bind_address),
                                    "--default-policy",
                                    default_policy == models::NetworkPolicy::block ? "block" : "allow"};
   for (const std::string& host : allowed_hosts) argv.insert(argv.end(), {"--allow-host", host});

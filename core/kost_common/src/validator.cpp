@@ -22,7 +22,8 @@ std::optional<ScriptResponse> validate_common(const models::ExecutionRequest& re
         "flag. For production, point network.proxy at a real HTTP proxy via 'localhost' or 'url'.");
   }
   if (!request.policy.enumerate_paths.empty() && request.backend != ContainmentBackend::processcontainer) {
-    return refuse("processContainer.filesystem.enumeratePaths is supported only by the Windows ProcessContainer backend");
+    return refuse(
+        "processContainer.filesystem.enumeratePaths is supported only by the Windows ProcessContainer backend");
   }
   return std::nullopt;
 }
@@ -32,8 +33,7 @@ std::optional<ScriptResponse> validate_network_policy_support(const models::Exec
   const models::ContainerPolicy& policy = request.policy;
   const bool proxy_configured = policy.proxy.address.has_value() || policy.proxy.builtin_test_server;
   // Directional settings mixed with the legacy network form.
-  const bool legacy_conflict =
-      policy.network_fields_present || (policy.network_egress.has_value() && proxy_configured);
+  const bool legacy_conflict = policy.network_fields_present || (policy.network_egress.has_value() && proxy_configured);
 
   if (lacks(supported, kEgressDefault) && policy.network_egress) {
     if (policy.network_egress->default_value == NetworkAction::allow || legacy_conflict) {

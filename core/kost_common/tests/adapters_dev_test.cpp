@@ -13,9 +13,9 @@ namespace {
 namespace adapters = kost_common::config_contract_adapters::dev;
 namespace contract = sarn_config_contract::dev;
 namespace op = kost_common::state_aware_operation;
+using kost_common::StateAwareInput;
 using kost_common::common_request_ir::CommonRequestIR;
 using kost_common::common_request_ir::IrContainment;
-using kost_common::StateAwareInput;
 using kost_common::models::NetworkAction;
 using kost_common::models::NetworkProtocol;
 
@@ -110,7 +110,8 @@ TEST(OneShotAdapter, RulesAndPortsConvertInOrder) {
 
 TEST(OneShotAdapter, SectionsKeepTheirThreeStates) {
   EXPECT_FALSE(one_shot("").hyperlight);
-  const CommonRequestIR empty = one_shot(R"(,"hyperlight":{},"runtimeConfig":{},"test":{},"telemetry":{},"lifecycle":{})");
+  const CommonRequestIR empty =
+      one_shot(R"(,"hyperlight":{},"runtimeConfig":{},"test":{},"telemetry":{},"lifecycle":{})");
   ASSERT_TRUE(empty.hyperlight);
   EXPECT_FALSE(empty.hyperlight->runtime);
   ASSERT_TRUE(empty.runtime_config && empty.test && empty.telemetry && empty.lifecycle);
@@ -121,12 +122,12 @@ TEST(OneShotAdapter, SectionsKeepTheirThreeStates) {
 }
 
 TEST(OneShotAdapter, RecordsMoveFieldByField) {
-  const CommonRequestIR ir = one_shot(
-      R"(,"appContainer":{"capabilities":["internetClient"],"captureDenials":{"mode":"allow"},)"
-      R"("ui":{"isolation":"handles","systemSettings":"read"},"filesystem":{"enumeratePaths":["/a"]},)"
-      R"("network":{"allowedProxyPeer":"peer"}},"macos_sandbox":{"guiAccess":true,"extraMachLookups":["x"]},)"
-      R"("wslc":{"portMappings":[[8080,80]]},"windowsSandbox":{"idleTimeoutMs":5,"idleTimeout":6},)"
-      R"("ui":{"clipboard":"write"},"fallback":{"allowDaclMutation":false},"lxc":["ubuntu","jammy"])");
+  const CommonRequestIR ir =
+      one_shot(R"(,"appContainer":{"capabilities":["internetClient"],"captureDenials":{"mode":"allow"},)"
+               R"("ui":{"isolation":"handles","systemSettings":"read"},"filesystem":{"enumeratePaths":["/a"]},)"
+               R"("network":{"allowedProxyPeer":"peer"}},"macos_sandbox":{"guiAccess":true,"extraMachLookups":["x"]},)"
+               R"("wslc":{"portMappings":[[8080,80]]},"windowsSandbox":{"idleTimeoutMs":5,"idleTimeout":6},)"
+               R"("ui":{"clipboard":"write"},"fallback":{"allowDaclMutation":false},"lxc":["ubuntu","jammy"])");
   ASSERT_TRUE(ir.process_container);
   EXPECT_EQ(ir.process_container->capabilities, std::vector<std::string>{"internetClient"});
   EXPECT_EQ(ir.process_container->captureDenials->mode, kost_common::models::CaptureDenialsMode::allow);
@@ -175,9 +176,9 @@ TEST(LifecycleAdapters, IdOnlyRequestsCarryTheirIdInTheOperation) {
 
 TEST(LifecycleAdapters, ExecKeepsProcessNetworkAndRuntimeConfig) {
   const auto exec = [](const std::string& body) {
-    return adapt(read(R"({"version":"0.10.0-alpha","phase":"exec","sandboxId":"w:1","process":{"commandLine":"ls"})" +
-                          body + "}",
-                      contract::state_aware::exec::read_dev_exec_request));
+    return adapt(read(
+        R"({"version":"0.10.0-alpha","phase":"exec","sandboxId":"w:1","process":{"commandLine":"ls"})" + body + "}",
+        contract::state_aware::exec::read_dev_exec_request));
   };
   StateAwareInput plain = exec("");
   EXPECT_EQ(std::get<op::Exec>(plain.operation()).sandbox_id, "w:1");
@@ -216,10 +217,10 @@ TEST(LifecycleAdapters, IsolationSessionGetsTheFixedOpenNetwork) {
 
 TEST(LifecycleAdapters, WslcAndWindowsSandboxProvision) {
   namespace prov = contract::state_aware::provision;
-  StateAwareInput wslc = adapt(adapters::ProvisionRequest(
-      read(R"({"version":"0.10.0-alpha","phase":"provision","containment":"wslc","wslc":{"provision":{"image":"alpine"}},)"
-           R"("filesystem":{"readonlyPaths":["/r"]},"network":{"ingress":{"default":"deny"}}})",
-           prov::wslc::read_dev_wslc_provision_request)));
+  StateAwareInput wslc = adapt(adapters::ProvisionRequest(read(
+      R"({"version":"0.10.0-alpha","phase":"provision","containment":"wslc","wslc":{"provision":{"image":"alpine"}},)"
+      R"("filesystem":{"readonlyPaths":["/r"]},"network":{"ingress":{"default":"deny"}}})",
+      prov::wslc::read_dev_wslc_provision_request)));
   const auto& phase = std::get<op::ProvisionWslc>(wslc.operation()).provision;
   ASSERT_TRUE(phase);
   EXPECT_EQ(phase->image, "alpine");
@@ -228,9 +229,9 @@ TEST(LifecycleAdapters, WslcAndWindowsSandboxProvision) {
   EXPECT_EQ(wslc.common().filesystem->readonlyPaths, std::vector<std::string>{"/r"});
   EXPECT_EQ(wslc.common().network->ingress->default_value, NetworkAction::deny);
 
-  StateAwareInput windows = adapt(adapters::ProvisionRequest(
-      read(R"({"version":"0.10.0-alpha","phase":"provision","containment":"windows_sandbox","filesystem":{"deniedPaths":["/d"]}})",
-           prov::windows_sandbox::read_dev_windows_sandbox_provision_request)));
+  StateAwareInput windows = adapt(adapters::ProvisionRequest(read(
+      R"({"version":"0.10.0-alpha","phase":"provision","containment":"windows_sandbox","filesystem":{"deniedPaths":["/d"]}})",
+      prov::windows_sandbox::read_dev_windows_sandbox_provision_request)));
   EXPECT_TRUE(std::holds_alternative<op::ProvisionWindowsSandbox>(windows.operation()));
   EXPECT_EQ(windows.common().filesystem->deniedPaths, std::vector<std::string>{"/d"});
   EXPECT_FALSE(windows.common().network);

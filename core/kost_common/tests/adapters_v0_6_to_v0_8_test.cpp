@@ -24,19 +24,19 @@ using kost_common::wire::ProcessContainerUiIsolation;
 
 // Each family's request with the two required keys and `body` after them.
 CommonRequestIR v0_6(const std::string& body) {
-  return adapters::v0_6::into_common_request_ir(read(
-      R"({"version":"0.6.0-alpha","process":{"commandLine":"echo hi"})" + body + "}",
-      published::v0_6_0_alpha::request::read_v0_6_request));
+  return adapters::v0_6::into_common_request_ir(
+      read(R"({"version":"0.6.0-alpha","process":{"commandLine":"echo hi"})" + body + "}",
+           published::v0_6_0_alpha::request::read_v0_6_request));
 }
 CommonRequestIR v0_7(const std::string& body) {
-  return adapters::v0_7::into_common_request_ir(read(
-      R"({"version":"0.7.0-alpha","process":{"commandLine":"echo hi"})" + body + "}",
-      published::v0_7_0_alpha::request::read_v0_7_request));
+  return adapters::v0_7::into_common_request_ir(
+      read(R"({"version":"0.7.0-alpha","process":{"commandLine":"echo hi"})" + body + "}",
+           published::v0_7_0_alpha::request::read_v0_7_request));
 }
 CommonRequestIR v0_8(const std::string& body) {
-  return adapters::v0_8::into_common_request_ir(read(
-      R"({"version":"0.8.0-alpha","process":{"commandLine":"echo hi"})" + body + "}",
-      published::v0_8_0_alpha::request::read_v0_8_request));
+  return adapters::v0_8::into_common_request_ir(
+      read(R"({"version":"0.8.0-alpha","process":{"commandLine":"echo hi"})" + body + "}",
+           published::v0_8_0_alpha::request::read_v0_8_request));
 }
 
 struct Family {
@@ -64,9 +64,9 @@ TEST(OneShotFamilyAdapters, SmallestRequestFillsOnlyTheProcessAndTheFixedValues)
     EXPECT_EQ(ir.process->commandLine, "echo hi");
     EXPECT_FALSE(ir.process->cwd || ir.process->env || ir.process->timeout || ir.process->inheritDefaultEnv);
     EXPECT_FALSE(ir.containment || ir.schema || ir.comment || ir.container_id || ir.sandbox_id);
-    EXPECT_FALSE(ir.filesystem || ir.network || ir.runtime_config || ir.process_container || ir.lxc ||
-                 ir.seatbelt || ir.wslc || ir.windows_sandbox || ir.hyperlight || ir.test || ir.lifecycle ||
-                 ir.fallback || ir.ui || ir.telemetry);
+    EXPECT_FALSE(ir.filesystem || ir.network || ir.runtime_config || ir.process_container || ir.lxc || ir.seatbelt ||
+                 ir.wslc || ir.windows_sandbox || ir.hyperlight || ir.test || ir.lifecycle || ir.fallback || ir.ui ||
+                 ir.telemetry);
   }
 }
 
@@ -76,9 +76,12 @@ TEST(OneShotFamilyAdapters, ContainmentByName) {
     IrContainment containment;
     bool in_0_6;
   } cases[] = {
-      {"process", IrContainment::process, true},         {"processcontainer", IrContainment::processcontainer, true},
-      {"appcontainer", IrContainment::processcontainer, true}, {"lxc", IrContainment::lxc, true},
-      {"bubblewrap", IrContainment::bubblewrap, true},   {"seatbelt", IrContainment::seatbelt, false},
+      {"process", IrContainment::process, true},
+      {"processcontainer", IrContainment::processcontainer, true},
+      {"appcontainer", IrContainment::processcontainer, true},
+      {"lxc", IrContainment::lxc, true},
+      {"bubblewrap", IrContainment::bubblewrap, true},
+      {"seatbelt", IrContainment::seatbelt, false},
       {"macos_sandbox", IrContainment::seatbelt, false},
   };
   for (const Family& family : kFamilies) {
@@ -150,9 +153,9 @@ TEST(OneShotFamilyAdapters, TheOlderFamiliesCarryCapabilitiesUncheckedAndSeatbel
     const CommonRequestIR ir = adapt(R"(,"processContainer":{"capabilities":["a,b","learningModeLogging"]})");
     EXPECT_EQ(ir.process_container->capabilities, (std::vector<std::string>{"a,b", "learningModeLogging"}));
   }
-  const CommonRequestIR ir = v0_7(
-      R"(,"$schema":"s","_comment":null,"macos_sandbox":{"launchMethod":"open","guiAccess":true,)"
-      R"("extraMachLookups":["com.example"]})");
+  const CommonRequestIR ir =
+      v0_7(R"(,"$schema":"s","_comment":null,"macos_sandbox":{"launchMethod":"open","guiAccess":true,)"
+           R"("extraMachLookups":["com.example"]})");
   EXPECT_EQ(ir.schema, "s");
   ASSERT_TRUE(ir.comment);
   EXPECT_TRUE(ir.comment->is_null());
@@ -195,10 +198,10 @@ TEST(V0_8Adapter, DirectionalNetworkBesideTheHostLists) {
 }
 
 TEST(V0_8Adapter, ProcessContainerKeepsItsLaterParts) {
-  const CommonRequestIR ir = v0_8(
-      R"(,"processContainer":{"learningMode":false,"capabilities":["internetClient",""],)"
-      R"("captureDenials":{"mode":"allow","outputPath":"/o","retainEtl":true},"ui":{"isolation":"atoms"},)"
-      R"("network":{"allowedProxyPeer":"p"}},"_comment":{"a":1})");
+  const CommonRequestIR ir =
+      v0_8(R"(,"processContainer":{"learningMode":false,"capabilities":["internetClient",""],)"
+           R"("captureDenials":{"mode":"allow","outputPath":"/o","retainEtl":true},"ui":{"isolation":"atoms"},)"
+           R"("network":{"allowedProxyPeer":"p"}},"_comment":{"a":1})");
   const auto& container = *ir.process_container;
   EXPECT_EQ(container.learningMode, false);
   EXPECT_EQ(container.capabilities, (std::vector<std::string>{"internetClient", ""}));

@@ -141,9 +141,9 @@ TEST(V0_9LifecycleAdapters, IdOnlyRequestsCarryTheirIdInTheOperation) {
 
 TEST(V0_9LifecycleAdapters, ExecKeepsProcessNetworkAndRuntimeConfig) {
   const auto exec = [](const std::string& body) {
-    return lifecycle(R"({"version":"0.9.0-alpha","phase":"exec","sandboxId":"w:1","process":{"commandLine":"ls"})" +
-                         body + "}",
-                     contract::state_aware::exec::read_v0_9_exec_request);
+    return lifecycle(
+        R"({"version":"0.9.0-alpha","phase":"exec","sandboxId":"w:1","process":{"commandLine":"ls"})" + body + "}",
+        contract::state_aware::exec::read_v0_9_exec_request);
   };
   StateAwareInput plain = exec("");
   EXPECT_EQ(std::get<op::Exec>(plain.operation()).sandbox_id, "w:1");
@@ -162,8 +162,9 @@ TEST(V0_9LifecycleAdapters, IsolationSessionAlwaysGetsTheFixedOpenNetwork) {
       R"({"version":"0.9.0-alpha","phase":"provision","containment":"isolation_session",)"
       R"("network":{"egress":{"default":"allow"},"ingress":{"default":"allow","hostLoopback":"allow"}})";
   const auto isolation = [&](const std::string& body) {
-    return provision(head + body + "}",
-                     contract::state_aware::provision::isolation_session::read_v0_9_isolation_session_provision_request);
+    return provision(
+        head + body + "}",
+        contract::state_aware::provision::isolation_session::read_v0_9_isolation_session_provision_request);
   };
   StateAwareInput none = isolation("");
   StateAwareInput empty = isolation(R"(,"isolationSession":{})");
@@ -185,10 +186,10 @@ TEST(V0_9LifecycleAdapters, IsolationSessionAlwaysGetsTheFixedOpenNetwork) {
 
 TEST(V0_9LifecycleAdapters, WslcProvisionSplitsImageFromTheCommonPart) {
   namespace wslc = contract::state_aware::provision::wslc;
-  StateAwareInput input =
-      provision(R"({"version":"0.9.0-alpha","phase":"provision","containment":"wslc","wslc":{"provision":{"image":"alpine"}},)"
-                R"("filesystem":{"readonlyPaths":["/r"]},"network":{"egress":{"default":"deny"}},"telemetry":{}})",
-                wslc::read_v0_9_wslc_provision_request);
+  StateAwareInput input = provision(
+      R"({"version":"0.9.0-alpha","phase":"provision","containment":"wslc","wslc":{"provision":{"image":"alpine"}},)"
+      R"("filesystem":{"readonlyPaths":["/r"]},"network":{"egress":{"default":"deny"}},"telemetry":{}})",
+      wslc::read_v0_9_wslc_provision_request);
   const auto& phase = std::get<op::ProvisionWslc>(input.operation()).provision;
   ASSERT_TRUE(phase);
   EXPECT_EQ(phase->image, "alpine");

@@ -28,8 +28,7 @@ TEST(ConfigDeserializeError, DisplayFramesByCategoryAndPath) {
   const DisplayCase cases[] = {
       {"missing field at root", ".", at(support::json::missing_field("version"), 1, 2),
        "Invalid configuration: missing field `version` at line 1 column 2"},
-      {"wrong type with path", "process.timeout",
-       at(support::json::invalid_type("string \"5\"", "u32"), 3, 20),
+      {"wrong type with path", "process.timeout", at(support::json::invalid_type("string \"5\"", "u32"), 3, 20),
        "Invalid configuration at `process.timeout`: invalid type: string \"5\", expected u32 at line 3 column 20"},
       {"plain value is echoed", "network.proxy.url", at(Error::data("invalid value: x"), 2, 9),
        "Invalid configuration at `network.proxy.url`: invalid value: x at line 2 column 9"},

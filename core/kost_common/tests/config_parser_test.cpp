@@ -192,13 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
                              "processContainer. Only one backend section is allowed; remove the unused section(s).";
                     },
                     false},
-        FailureCase{"CapabilityWithComma", [] { return with_capabilities({"learningModeLogging", "a,b"}); },
+        FailureCase{"CapabilityWithComma",
+                    [] {
+                      return with_capabilities({"learningModeLogging", "a,b"});
+                    },
                     [] {
                       return "processContainer.capabilities entry 'a,b' must not contain a comma; provide multiple "
                              "capabilities as separate JSON array entries";
                     },
                     true},
-        FailureCase{"ReservedCapability", [] { return with_capabilities({"internetClient", "LearningModeLOGGING"}); },
+        FailureCase{"ReservedCapability",
+                    [] {
+                      return with_capabilities({"internetClient", "LearningModeLOGGING"});
+                    },
                     [] {
                       return "processContainer.capabilities must not include reserved learning-mode capability "
                              "'LearningModeLOGGING'; use processContainer.learningMode for deny-and-record mode or "
@@ -208,11 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CaptureRelativePath", [] { return with_capture_path("denials.log"); },
                     [] { return "processContainer.captureDenials.outputPath must be an absolute path: 'denials.log'"; },
                     true},
-        FailureCase{"CaptureRootPath", [] { return with_capture_path("/"); },
-                    [] {
-                      return "processContainer.captureDenials.outputPath must name a file, not a directory root: '/'";
-                    },
-                    true},
+        FailureCase{
+            "CaptureRootPath", [] { return with_capture_path("/"); },
+            [] { return "processContainer.captureDenials.outputPath must name a file, not a directory root: '/'"; },
+            true},
         FailureCase{"CaptureMissingParent", [] { return with_capture_path(temp_dir().path() + "/missing/x.log/"); },
                     [] {
                       return "processContainer.captureDenials.outputPath parent directory does not exist: '" +
@@ -233,8 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                              temp_dir().path() + "/'";
                     },
                     true},
-        FailureCase{"BlankPath", [] { return with_paths({"/ok", " "}); }, [] { return "Filesystem path is empty"; },
-                    false},
+        FailureCase{"BlankPath",
+                    [] {
+                      return with_paths({"/ok", " "});
+                    },
+                    [] { return "Filesystem path is empty"; }, false},
         FailureCase{"NulInPath", [] { return with_paths({std::string("/a\0b", 4)}); },
                     [] { return "Filesystem path '/a\\u{0}b' contains an embedded NUL character"; }, false},
         FailureCase{"QuoteInPath", [] { return with_paths({"/a\"b\n"}); },
@@ -246,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "'seatbelt', or 'wslc' containment backends";
                     },
                     true},
-        FailureCase{"WslcLocalhostProxy", [] { return legacy_ir(IrContainment::wslc, proxy_network(localhost_proxy())); },
+        FailureCase{"WslcLocalhostProxy",
+                    [] { return legacy_ir(IrContainment::wslc, proxy_network(localhost_proxy())); },
                     [] {
                       return "WSLc: network.proxy must use the 'url' form pointing at a routable proxy (e.g. "
                              "\"url\": \"http://proxy.example.com:8080\"). The 'localhost' and 'builtinTestServer' "
@@ -321,10 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         FailureCase{"LxcProxyCredentials",
                     [] {
-                      return legacy_ir(IrContainment::lxc,
-                                       proxy_network(url_proxy("http://user:pw@proxy.corp:3128"),
-                                                     models::NetworkPolicy::allow,
-                                                     models::NetworkEnforcementMode::firewall));
+                      return legacy_ir(IrContainment::lxc, proxy_network(url_proxy("http://user:pw@proxy.corp:3128"),
+                                                                         models::NetworkPolicy::allow,
+                                                                         models::NetworkEnforcementMode::firewall));
                     },
                     [] { return kCredentials; }, true},
         FailureCase{"BubblewrapProxyFirewall",
@@ -363,7 +371,10 @@ INSTANTIATE_TEST_SUITE_P(
                       return with_port_mappings({{80, 8080, std::nullopt}, {0, 1, std::nullopt}});
                     },
                     [] { return "wslc.portMappings[1]: 'windowsPort' must be > 0"; }, false},
-        FailureCase{"ContainerPortZero", [] { return with_port_mappings({{80, 0, std::nullopt}}); },
+        FailureCase{"ContainerPortZero",
+                    [] {
+                      return with_port_mappings({{80, 0, std::nullopt}});
+                    },
                     [] { return "wslc.portMappings[0]: 'containerPort' must be > 0"; }, false},
         FailureCase{"DuplicateWindowsPort",
                     [] {
@@ -689,13 +700,16 @@ TEST_F(FilesystemPathsTest, MostRestrictiveListWins) {
   EXPECT_EQ(policy.enumerate_paths, (std::vector<std::string>{"/", "/e"}));
   EXPECT_EQ(policy.denied_paths, std::vector<std::string>{x});
   const std::string expected =
-      "Filesystem path '" + x + "' appears in 'readwritePaths' and 'deniedPaths'; applying most-restrictive intent (denied)\n" +
+      "Filesystem path '" + x +
+      "' appears in 'readwritePaths' and 'deniedPaths'; applying most-restrictive intent (denied)\n" +
       "Filesystem path '/' appears in 'filesystem.readwritePaths' and 'processContainer.filesystem.enumeratePaths'; "
       "applying most-restrictive intent (enumerate)\n" +
-      "Filesystem path '" + x + "' appears in 'readwritePaths' and 'deniedPaths'; applying most-restrictive intent (denied)\n" +
+      "Filesystem path '" + x +
+      "' appears in 'readwritePaths' and 'deniedPaths'; applying most-restrictive intent (denied)\n" +
       "Filesystem path '/' appears in 'filesystem.readonlyPaths' and 'processContainer.filesystem.enumeratePaths'; "
       "applying most-restrictive intent (enumerate)\n" +
-      "Filesystem path '" + x + "' appears in 'readonlyPaths' and 'deniedPaths'; applying most-restrictive intent (denied)\n";
+      "Filesystem path '" + x +
+      "' appears in 'readonlyPaths' and 'deniedPaths'; applying most-restrictive intent (denied)\n";
   EXPECT_EQ(logger.captured(), expected);
 }
 
@@ -714,14 +728,22 @@ TEST_F(FilesystemPathsTest, ReadonlyAndEnumerateNotesAndMissingPathWarnings) {
   EXPECT_EQ(logger.captured(),
             "Filesystem path '/' appears in 'readwritePaths' and 'readonlyPaths'; applying most-restrictive intent "
             "(readonly)\n"
-            "Filesystem path '" + missing + "' appears in 'readwritePaths' and 'deniedPaths'; applying "
-            "most-restrictive intent (denied)\n"
-            "Filesystem path '" + missing + "\\t' appears in 'processContainer.filesystem.enumeratePaths' and "
-            "'filesystem.deniedPaths'; applying most-restrictive intent (denied)\n"
-            "WARNING: filesystem path '" + missing + "\\t' (in 'deniedPaths') does not exist on the host; the "
-            "backend may fail at mount time\n"
-            "WARNING: filesystem path '" + missing + "' (in 'deniedPaths') does not exist on the host; the "
-            "backend may fail at mount time\n");
+            "Filesystem path '" +
+                missing +
+                "' appears in 'readwritePaths' and 'deniedPaths'; applying "
+                "most-restrictive intent (denied)\n"
+                "Filesystem path '" +
+                missing +
+                "\\t' appears in 'processContainer.filesystem.enumeratePaths' and "
+                "'filesystem.deniedPaths'; applying most-restrictive intent (denied)\n"
+                "WARNING: filesystem path '" +
+                missing +
+                "\\t' (in 'deniedPaths') does not exist on the host; the "
+                "backend may fail at mount time\n"
+                "WARNING: filesystem path '" +
+                missing +
+                "' (in 'deniedPaths') does not exist on the host; the "
+                "backend may fail at mount time\n");
 }
 
 TEST_F(FilesystemPathsTest, ValidationOrderIsReadonlyReadwriteEnumerateDenied) {
@@ -743,7 +765,7 @@ TEST_F(FilesystemPathsTest, LongListsFilterAsAPlainSearchDoes) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) {
     names.push_back("/srv/" + std::to_string(i) + "/same-ending");  // same last eight bytes
-    names.push_back("/" + std::to_string(i));                        // shorter than eight bytes
+    names.push_back("/" + std::to_string(i));                       // shorter than eight bytes
   }
   models::ContainerPolicy policy;
   for (std::size_t i = 0; i < names.size(); ++i) {

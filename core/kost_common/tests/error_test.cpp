@@ -36,10 +36,12 @@ TEST(SarnError, DisplaysCodeMessageAndOptionalDetail) {
 }
 
 TEST(SarnErrorCode, TextsInDeclarationOrder) {
-  const char* texts[] = {"malformed_request", "unsupported_containment", "unsupported_phase",
-                         "backend_unavailable", "malformed_id", "stale_id", "not_provisioned",
-                         "not_started", "already_started", "already_stopped", "policy_validation",
-                         "backend_error"};
+  const char* texts[] = {"malformed_request", "unsupported_containment",
+                         "unsupported_phase", "backend_unavailable",
+                         "malformed_id",      "stale_id",
+                         "not_provisioned",   "not_started",
+                         "already_started",   "already_stopped",
+                         "policy_validation", "backend_error"};
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(kost_common::sarn_error::code_text(static_cast<SarnErrorCode>(i)), texts[i]);
   }

@@ -48,10 +48,10 @@ TEST(NetworkCidrTest, ContainsCidr) {
       {"fd00::/8", "fe00::/16", false},
       {"10.0.0.1/8", "10.0.0.1/32", false},  // host bits set: contains nothing
       {"10.0.0.1/8", "10.0.0.1/8", false},
-      {"10.0.0.0/8", "10.0.0.1/8", true},    // the inner network 10.0.0.0/8 is inside
+      {"10.0.0.0/8", "10.0.0.1/8", true},  // the inner network 10.0.0.0/8 is inside
       {"10.0.0.0/8", "10.1.2.3/16", true},
       {"10.0.0.0/8", "11.0.0.1/16", false},
-      {"10.0.0.0/8", "10.0.0.0/33", false},  // an inner prefix beyond the width names no network
+      {"10.0.0.0/8", "10.0.0.0/33", false},   // an inner prefix beyond the width names no network
       {"10.0.0.0/33", "10.0.0.0/33", false},  // prefix beyond the family's width
   };
   for (const auto& c : cases) {
@@ -60,8 +60,9 @@ TEST(NetworkCidrTest, ContainsCidr) {
 }
 
 TEST(ModelTextsTest, BackendAndEnumTexts) {
-  const char* backends[] = {"processcontainer", "wslc",     "lxc",     "vm",       "microvm",
-                            "hyperlight",       "windows_sandbox", "isolation_session", "seatbelt", "bubblewrap"};
+  const char* backends[] = {
+      "processcontainer",  "wslc",     "lxc",       "vm", "microvm", "hyperlight", "windows_sandbox",
+      "isolation_session", "seatbelt", "bubblewrap"};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(to_text(static_cast<ContainmentBackend>(i)), backends[i]);
   EXPECT_EQ(to_text(CaptureDenialsMode::block), "Block");
   EXPECT_EQ(to_text(CaptureDenialsMode::allow), "Allow");

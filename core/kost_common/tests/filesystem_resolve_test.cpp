@@ -8,8 +8,7 @@ namespace {
 TEST(ResolvePathPlanTest, ShallowerFirstThenArgumentOrder) {
   const auto plan = resolve_path_plan({"/a/b/c", "/x//"}, {"/a", "\\\\srv\\share", "/a/b/"}, {"/z/y/x", "/"});
   const std::vector<ResolvedMount> expected{
-      {"/", 2},     {"/x//", 0},  {"/a", 1}, {"\\\\srv\\share", 1},
-      {"/a/b/", 1}, {"/a/b/c", 0}, {"/z/y/x", 2},
+      {"/", 2}, {"/x//", 0}, {"/a", 1}, {"\\\\srv\\share", 1}, {"/a/b/", 1}, {"/a/b/c", 0}, {"/z/y/x", 2},
   };
   EXPECT_EQ(plan, expected);
 }

@@ -20,12 +20,12 @@ TEST(DecodeRequestInput, Base64Branch) {
       {"e30=", true, "{}"},
       {"eyJ2ZXJzaW9uIjoiMC4xMC4wLWFscGhhIn0=", true, R"({"version":"0.10.0-alpha"})"},
       {"", true, ""},
-      {"e30", false, "Failed to decode base64 configuration"},        // padding left out
-      {"e3\n0=", false, "Failed to decode base64 configuration"},     // line break inside
+      {"e30", false, "Failed to decode base64 configuration"},     // padding left out
+      {"e3\n0=", false, "Failed to decode base64 configuration"},  // line break inside
       {" e30=", false, "Failed to decode base64 configuration"},
-      {"e31=", false, "Failed to decode base64 configuration"},       // stray trailing bits
-      {"/w==", false, "Base64 decoded content is not valid UTF-8"},   // 0xFF
-      {"7aCA", false, "Base64 decoded content is not valid UTF-8"},   // a surrogate
+      {"e31=", false, "Failed to decode base64 configuration"},      // stray trailing bits
+      {"/w==", false, "Base64 decoded content is not valid UTF-8"},  // 0xFF
+      {"7aCA", false, "Base64 decoded content is not valid UTF-8"},  // a surrogate
   };
   for (const auto& c : cases) {
     auto result = decode_request_input_classified(c.source, true);

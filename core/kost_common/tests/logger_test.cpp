@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "test_support/files.hpp"
 #include "support/posix/text_output.hpp"
+#include "test_support/files.hpp"
 
 namespace {
 
@@ -53,9 +53,8 @@ TEST(FormatFileLines, SplitsTrimsAndPrefixesEachLine) {
 class LoggerFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kost_logger_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("kost_logger_test_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / "run.log").string();
@@ -181,15 +180,16 @@ TEST(AuditEvent, RendersEventThenFieldsInOrder) {
 }
 
 TEST(AuditEvent, EscapesValuesAsJsonStrings) {
-  auto event = AuditEvent(AuditEventKind::ConfigRejected).str("v", std::string("q\"\\\n\t\b\f\r\x01\x1f\xC3\xA9\x7f", 13));
+  auto event =
+      AuditEvent(AuditEventKind::ConfigRejected).str("v", std::string("q\"\\\n\t\b\f\r\x01\x1f\xC3\xA9\x7f", 13));
   EXPECT_EQ(event.to_json_line(),
             "{\"event\":\"sarn.ConfigRejected\",\"v\":\"q\\\"\\\\\\n\\t\\b\\f\\r\\u0001\\u001f\xC3\xA9\x7f\"}");
 }
 
 TEST(AuditEvent, KindNamesInDeclarationOrder) {
-  const char* names[] = {"sarn.ProcessExited",      "sarn.ProcessTimedOut",       "sarn.ProcessKillFailed",
-                         "sarn.EnforcementDegraded", "sarn.PolicyHash",           "sarn.NetworkPolicyApplied",
-                         "sarn.SandboxTornDown",    "sarn.ConfigRejected",        "sarn.SandboxIdentity"};
+  const char* names[] = {"sarn.ProcessExited",       "sarn.ProcessTimedOut", "sarn.ProcessKillFailed",
+                         "sarn.EnforcementDegraded", "sarn.PolicyHash",      "sarn.NetworkPolicyApplied",
+                         "sarn.SandboxTornDown",     "sarn.ConfigRejected",  "sarn.SandboxIdentity"};
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(kost_common::audit::event_name(static_cast<AuditEventKind>(i)), names[i]);
   }

@@ -176,12 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InvalidCidrEchoIsEscaped", [] { return with_egress_allow({to_rule("10.0.0.0\n/8")}); },
                     "network.egress.allow[0].to[0].cidr must be a valid network CIDR: invalid IP address "
                     "'10.0.0.0\\n'"},
-        FailureCase{"InvalidExcept",
-                    [] {
-                      return with_egress_allow(
-                          {to_rule("10.0.0.0/8", std::vector<std::string>{"10.1.0.0/16", "bogus"})});
-                    },
-                    "network.egress.allow[0].to[0].except[1] must be a valid network CIDR: " + cidr_error("bogus")},
+        FailureCase{
+            "InvalidExcept",
+            [] {
+              return with_egress_allow({to_rule("10.0.0.0/8", std::vector<std::string>{"10.1.0.0/16", "bogus"})});
+            },
+            "network.egress.allow[0].to[0].except[1] must be a valid network CIDR: " + cidr_error("bogus")},
         FailureCase{"ExceptOutsideCidr",
                     [] { return with_egress_allow({to_rule("10.1.0.0/16", std::vector<std::string>{"10.2.0.0/16"})}); },
                     "network.egress.allow[0].to[0].except[0] must be contained within "
@@ -196,23 +196,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "network.egress.allow[0].ports[0].endPort must be greater than or equal to port"},
         FailureCase{"EndPortWithoutPort", [] { return with_egress_allow({port_rule(std::nullopt, 80)}); },
                     "network.egress.allow[0].ports[0].endPort requires port"},
-        FailureCase{"IcmpWithPort", [] { return with_egress_allow({port_rule(53, std::nullopt, NetworkProtocol::icmp)}); },
+        FailureCase{"IcmpWithPort",
+                    [] { return with_egress_allow({port_rule(53, std::nullopt, NetworkProtocol::icmp)}); },
                     "network.egress.allow[0].ports[0] cannot specify port or endPort for protocol='icmp'"},
-        FailureCase{"BuiltinFalse", [] { return legacy_proxy({std::nullopt, std::nullopt, false}); },
+        FailureCase{"BuiltinFalse",
+                    [] {
+                      return legacy_proxy({std::nullopt, std::nullopt, false});
+                    },
                     "network.proxy.builtinTestServer must be true when present"},
-        FailureCase{"BuiltinWithOthers", [] { return legacy_proxy({std::nullopt, 8080, true}); },
+        FailureCase{"BuiltinWithOthers",
+                    [] {
+                      return legacy_proxy({std::nullopt, 8080, true});
+                    },
                     "When network.proxy.builtinTestServer is true, no other proxy options may be set"},
-        FailureCase{"LocalhostZero", [] { return legacy_proxy({std::nullopt, 0, std::nullopt}); },
+        FailureCase{"LocalhostZero",
+                    [] {
+                      return legacy_proxy({std::nullopt, 0, std::nullopt});
+                    },
                     "network.proxy.localhost must be a port between 1 and 65535"},
-        FailureCase{"UrlUnparsable", [] { return legacy_proxy({"not a url", std::nullopt, std::nullopt}); },
+        FailureCase{"UrlUnparsable",
+                    [] {
+                      return legacy_proxy({"not a url", std::nullopt, std::nullopt});
+                    },
                     "network.proxy is invalid: " + url_error("not a url")},
         FailureCase{"UrlWrongScheme",
-                    [] { return legacy_proxy({"socks5://u:pw@proxy:1080", std::nullopt, std::nullopt}); },
+                    [] {
+                      return legacy_proxy({"socks5://u:pw@proxy:1080", std::nullopt, std::nullopt});
+                    },
                     "network.proxy must use the 'http' or 'https' scheme (got 'socks5'): socks5://***@proxy:1080"},
         FailureCase{"UrlWithoutPort", [] { return with_runtime_proxy("http://user:pw@localhost/"); },
                     "runtimeConfig.networkProxy must include a port (e.g., http://localhost:8080), got: "
                     "http://***@localhost/"},
-        FailureCase{"UrlWithDefaultPort", [] { return legacy_proxy({"http://proxy:80", std::nullopt, std::nullopt}); },
+        FailureCase{"UrlWithDefaultPort",
+                    [] {
+                      return legacy_proxy({"http://proxy:80", std::nullopt, std::nullopt});
+                    },
                     "network.proxy must include a port (e.g., http://localhost:8080), got: http://proxy:80"},
         FailureCase{"ProxyWithNothing", [] { return legacy_proxy({}); },
                     "network.proxy must specify builtinTestServer, localhost, or url"}),
@@ -342,7 +360,8 @@ TEST(NetworkPolicyTest, ProcessContainerProxyCombinationsThatPass) {
   for (const auto& c : {Case{NetworkAction::allow, std::nullopt}, Case{NetworkAction::deny, "S-1-15-2-1"},
                         Case{std::nullopt, "S-1-15-2-1"}}) {
     models::ContainerPolicy policy;
-    const auto result = parse_network_policy(policy, process_container_proxy(NetworkAction::allow, c.host_loopback, c.peer));
+    const auto result =
+        parse_network_policy(policy, process_container_proxy(NetworkAction::allow, c.host_loopback, c.peer));
     ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_EQ(policy.allowed_proxy_peer, c.peer);
   }
@@ -358,10 +377,10 @@ TEST(LoopbackTest, AnyAndCanonical) {
     bool canonical;
   };
   const Case cases[] = {
-      {"localhost", true, true},   {"LocalHost", true, true},     {"127.0.0.1", true, true},
-      {"127.1.2.3", true, false},  {"[::1]", true, true},         {"::1", true, true},
-      {"[127.0.0.1]", true, true}, {"[[::1]]", false, false},     {"128.0.0.1", false, false},
-      {"::2", false, false},       {"localhost.", false, false},  {"", false, false},
+      {"localhost", true, true},       {"LocalHost", true, true},    {"127.0.0.1", true, true},
+      {"127.1.2.3", true, false},      {"[::1]", true, true},        {"::1", true, true},
+      {"[127.0.0.1]", true, true},     {"[[::1]]", false, false},    {"128.0.0.1", false, false},
+      {"::2", false, false},           {"localhost.", false, false}, {"", false, false},
       {"0:0:0:0:0:0:0:1", true, true},
   };
   for (const auto& c : cases) {

@@ -46,8 +46,7 @@ TEST(PolicyHashTest, GoldenCanonicalTextAndHash) {
             R"("seatbelt":{"extraMachLookups":[],"guiAccess":false,"keychainAccess":false,"launchMethod":"exec",)"
             R"("nestedPty":true,"profileOverride":null},"windowsSandbox":null,"workingDirectory":"","wslc":null})");
   // Digest computed independently over the text above.
-  EXPECT_EQ(policy_hash(base_request()),
-            "sha256:da1af4a4db9c1d680b36a7a7542f8278616b4c0f3a88db05d7c7107d98652439");
+  EXPECT_EQ(policy_hash(base_request()), "sha256:da1af4a4db9c1d680b36a7a7542f8278616b4c0f3a88db05d7c7107d98652439");
 }
 
 TEST(PolicyHashTest, KnownDigestsAndShape) {
@@ -125,7 +124,10 @@ TEST(PolicyHashTest, IncludedFieldsChangeTheHash) {
       {"ui", [](auto& r) { r.policy.ui.clipboard = models::ClipboardPolicy::all; }},
       {"base ui", [](auto& r) { r.policy.base_process_ui.isolation = "desktop"; }},
       {"capture denials", [](auto& r) { r.policy.capture_denials = models::CaptureDenialsConfig{}; }},
-      {"proxy host", [](auto& r) { r.policy.proxy.address = models::ProxyAddress{"127.0.0.1", std::nullopt, 1}; }},
+      {"proxy host",
+       [](auto& r) {
+         r.policy.proxy.address = models::ProxyAddress{"127.0.0.1", std::nullopt, 1};
+       }},
   };
   for (const auto& m : mutations) {
     ExecutionRequest request = base_request();
@@ -144,7 +146,10 @@ TEST(PolicyHashTest, ExcludedFieldsLeaveTheHash) {
       {"dry run", [](auto& r) { r.dry_run = true; }},
       {"testing features", [](auto& r) { r.allow_testing_features = true; }},
       {"test message", [](auto& r) { r.test_message = "hello"; }},
-      {"telemetry", [](auto& r) { r.telemetry = models::TelemetryConfig{true, "seatbelt"}; }},
+      {"telemetry",
+       [](auto& r) {
+         r.telemetry = models::TelemetryConfig{true, "seatbelt"};
+       }},
       {"hyperlight runtime elsewhere", [](auto& r) { r.hyperlight_runtime = models::HyperlightRuntime::node; }},
       {"presence flags",
        [](auto& r) {
@@ -184,7 +189,8 @@ TEST(CanonicalJsonTest, KeyOrderDoesNotMatterAndStringsAreEscaped) {
   const Value a(Object{{"b", 1}, {"a", Object{{"y", true}, {"x", nullptr}}}, {"\xC3\xA9", "\x1f\"\\\n\xE2\x82\xAC"}});
   const Value b(Object{{"\xC3\xA9", "\x1f\"\\\n\xE2\x82\xAC"}, {"a", Object{{"x", nullptr}, {"y", true}}}, {"b", 1}});
   EXPECT_EQ(canonical_json(a), canonical_json(b));
-  EXPECT_EQ(canonical_json(a), "{\"a\":{\"x\":null,\"y\":true},\"b\":1,\"\xC3\xA9\":\"\\u001f\\\"\\\\\\n\xE2\x82\xAC\"}");
+  EXPECT_EQ(canonical_json(a),
+            "{\"a\":{\"x\":null,\"y\":true},\"b\":1,\"\xC3\xA9\":\"\\u001f\\\"\\\\\\n\xE2\x82\xAC\"}");
   EXPECT_EQ(hash_canonical_json(canonical_json(a)), hash_canonical_json(canonical_json(b)));
 }
 
@@ -211,10 +217,9 @@ TEST(ModelJsonTest, SerialisedRecordsUseModelKeys) {
   rule.to = std::vector<models::NetworkPeer>{
       {{*support::net::parse_ip("fd00::"), 8}, {{*support::net::parse_ip("fd12::"), 16}}}};
   rule.ports = std::vector<models::NetworkPort>{{models::NetworkProtocol::tcp, 80, std::nullopt}};
-  EXPECT_EQ(canonical_json(models::to_json(rule)),
-            R"({"ports":[{"end_port":null,"port":80,"protocol":"tcp"}],)"
-            R"("to":[{"cidr":{"address":"fd00::","prefix_length":8},)"
-            R"("except":[{"address":"fd12::","prefix_length":16}]}]})");
+  EXPECT_EQ(canonical_json(models::to_json(rule)), R"({"ports":[{"end_port":null,"port":80,"protocol":"tcp"}],)"
+                                                   R"("to":[{"cidr":{"address":"fd00::","prefix_length":8},)"
+                                                   R"("except":[{"address":"fd12::","prefix_length":16}]}]})");
   EXPECT_EQ(canonical_json(models::to_json(models::NetworkRule{})), R"({"ports":null,"to":null})");
 }
 

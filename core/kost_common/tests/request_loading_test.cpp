@@ -269,8 +269,8 @@ namespace {
 // strict read is reached, but the entry refuses it too, without a path.
 TEST(ConfigDeserializeFromStr, OnlyWhitespaceMayFollowTheRequest) {
   const auto read = [](std::string_view text) {
-    return kost_common::config_deserialize::from_str(text,
-                                                     sarn_config_contract::dev::state_aware::stop::read_dev_stop_request);
+    return kost_common::config_deserialize::from_str(
+        text, sarn_config_contract::dev::state_aware::stop::read_dev_stop_request);
   };
   const std::string request = R"({"version":"0.10.0-alpha","phase":"stop","sandboxId":"a:b"})";
   EXPECT_TRUE(read(request + " \t\r\n"));

@@ -129,7 +129,8 @@ TEST_F(SandboxRunnerTest, TimeOutShowsTheRequestTimeOutNotTheErrorText) {
   kost_common::SandboxOutputMetadata metadata;
   metadata.capture_denials = kost_common::models::CaptureDenialsOutput{};
   backend_.metadata = metadata;
-  for (ProcessError error : {ProcessError::timed_out("Seatbelt: process timed out"), ProcessError::from_errno(ETIMEDOUT)}) {
+  for (ProcessError error :
+       {ProcessError::timed_out("Seatbelt: process timed out"), ProcessError::from_errno(ETIMEDOUT)}) {
     journal_.released = false;
     backend_.wait_outcome = std::unexpected(error);
     ScriptResponse response = run();

@@ -39,7 +39,7 @@ class ProxyCoordinator : public test_support::TmpdirTest {
   }
 
   support::Result<void, kost_common::KostError> start(UnixProxyCoordinator& coordinator,
-                                                          const ProxyConfig& config = kBuiltin) {
+                                                      const ProxyConfig& config = kBuiltin) {
     return coordinator.start(config, "127.0.0.1", {"a.test"}, {}, NetworkPolicy::block, logger_);
   }
 
@@ -82,7 +82,8 @@ TEST_F(ProxyCoordinator, StartsTheRealTrellgateAndStopsIt) {
   const std::string p = std::to_string(port);
   EXPECT_EQ(logger_.captured(),
             "WARNING: Starting builtin trellgate -- this is for integration testing only, NOT for production use.\n"
-            "trellgate listening on 127.0.0.1:" + p + "\nUnix network proxy active: http://127.0.0.1:" + p +
+            "trellgate listening on 127.0.0.1:" +
+                p + "\nUnix network proxy active: http://127.0.0.1:" + p +
                 "\nStopping trellgate...\ntrellgate exited.\n");
   EXPECT_FALSE(coordinator.address());
   EXPECT_EQ(entries(tmp_), std::vector<std::string>{});
@@ -104,15 +105,14 @@ TEST_F(ProxyCoordinator, ReleaseStopsTheProxySilently) {
 
 TEST_F(ProxyCoordinator, PassesTheArgumentsInOrder) {
   const std::string args_file = out("args.txt");
-  UnixProxyCoordinator coordinator(fake_executable("printf '%s\\n' \"$@\" > '" + args_file +
-                                                   "'; echo 8123 > \"$2\"; exec sleep 30"));
-  ASSERT_TRUE(coordinator.start(kBuiltin, "127.0.0.1", {"a.test", "b.test"}, {"c.test"}, NetworkPolicy::allow,
-                                logger_));
+  UnixProxyCoordinator coordinator(
+      fake_executable("printf '%s\\n' \"$@\" > '" + args_file + "'; echo 8123 > \"$2\"; exec sleep 30"));
+  ASSERT_TRUE(
+      coordinator.start(kBuiltin, "127.0.0.1", {"a.test", "b.test"}, {"c.test"}, NetworkPolicy::allow, logger_));
   const std::string ready = coordinator.test_proxy()->ready_file;
   EXPECT_EQ(test_support::lines_of(test_support::read_file(args_file)),
-            (std::vector<std::string>{"--ready-file", ready, "--bind-address", "127.0.0.1", "--default-policy",
-                                      "allow", "--allow-host", "a.test", "--allow-host", "b.test", "--block-host",
-                                      "c.test"}));
+            (std::vector<std::string>{"--ready-file", ready, "--bind-address", "127.0.0.1", "--default-policy", "allow",
+                                      "--allow-host", "a.test", "--allow-host", "b.test", "--block-host", "c.test"}));
   EXPECT_EQ(coordinator.address()->port, 8123);
 }
 
@@ -133,7 +133,8 @@ TEST_F(ProxyCoordinator, FailuresNameTheirCauseAndLeaveNothingBehind) {
        "Invalid port in ready file '-1': invalid digit found in string"},
       {"port too large", "echo 70000 > \"$2\"; exec sleep 30",
        "Invalid port in ready file '70000': number too large to fit in target type"},
-      {"empty ready file", ": > \"$2\"; exec sleep 30", "Invalid port in ready file '': cannot parse integer from empty string"},
+      {"empty ready file", ": > \"$2\"; exec sleep 30",
+       "Invalid port in ready file '': cannot parse integer from empty string"},
       {"not text", "printf '80\\377' > \"$2\"; exec sleep 30",
        "Failed to read ready file: stream did not contain valid UTF-8"},
   };

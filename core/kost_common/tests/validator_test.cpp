@@ -56,8 +56,7 @@ TEST(ValidateCommon, ChecksInOrderFirstFailureWins) {
          r.allow_testing_features = true;
        },
        nullptr},
-      {"enumerate paths outside processcontainer",
-       [](ExecutionRequest& r) { r.policy.enumerate_paths = {"/tmp"}; },
+      {"enumerate paths outside processcontainer", [](ExecutionRequest& r) { r.policy.enumerate_paths = {"/tmp"}; },
        "processContainer.filesystem.enumeratePaths is supported only by the Windows ProcessContainer backend"},
       {"enumerate paths on processcontainer",
        [](ExecutionRequest& r) {

@@ -52,14 +52,10 @@ struct KindEntryPoint {
   RequestEntryPoint entryPoint;
 };
 constexpr KindEntryPoint kEntryPoints[] = {
-    {AsyncKind::Observe, dp_observe},
-    {AsyncKind::ElementAction, dp_element_action},
-    {AsyncKind::Inspect, dp_inspect},
-    {AsyncKind::Subtree, dp_subtree},
-    {AsyncKind::Activate, dp_activate},
-    {AsyncKind::WindowAction, dp_window_action},
-    {AsyncKind::PreviewRead, dp_preview_read},
-    {AsyncKind::PreviewStart, dp_preview_start},
+    {AsyncKind::Observe, dp_observe},          {AsyncKind::ElementAction, dp_element_action},
+    {AsyncKind::Inspect, dp_inspect},          {AsyncKind::Subtree, dp_subtree},
+    {AsyncKind::Activate, dp_activate},        {AsyncKind::WindowAction, dp_window_action},
+    {AsyncKind::PreviewRead, dp_preview_read}, {AsyncKind::PreviewStart, dp_preview_start},
 };
 
 RequestEntryPoint entryPointOf(AsyncKind kind) {

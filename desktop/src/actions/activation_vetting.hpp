@@ -32,7 +32,7 @@ support::json::Value checkActivation(const Desk& desk, MenuPolicy& policy, const
 // the highlighted item of an open menu or submenu. With `allowSelected`
 // false any open menu refuses. Sets the policy's `unread` when the receiving
 // application, its focus or an open menu's highlighted item cannot be told.
-bool keyboardRefused(const Desk& desk, MenuPolicy& policy, const platform::Element& systemWide,
-                     const InputEvent& event, bool allowSelected = true);
+bool keyboardRefused(const Desk& desk, MenuPolicy& policy, const platform::Element& systemWide, const InputEvent& event,
+                     bool allowSelected = true);
 
 }  // namespace deskpilot

@@ -136,12 +136,8 @@ std::optional<std::size_t> MenuPolicy::menuBarPosition(const Element& element) {
 }
 
 bool MenuPolicy::refusedMenu(const Element& element) {
-  static const std::vector<std::string> kNames{"AXRole",
-                                               "AXParent",
-                                               "AXTitle",
-                                               "AXMenuItemCmdChar",
-                                               "AXMenuItemCmdModifiers",
-                                               "AXMenuItemCmdVirtualKey"};
+  static const std::vector<std::string> kNames{
+      "AXRole", "AXParent", "AXTitle", "AXMenuItemCmdChar", "AXMenuItemCmdModifiers", "AXMenuItemCmdVirtualKey"};
   Element current = element;
   for (int level = 0; level < kMaxSteps; ++level) {
     if (cancelled()) return true;

@@ -44,8 +44,7 @@ class MenuPolicy {
 
   std::vector<std::optional<platform::CFValue>> read(const platform::Element& element,
                                                      std::span<const std::string> names);
-  std::vector<platform::Element> children(const platform::Element& element,
-                                          std::string_view attribute = "AXChildren");
+  std::vector<platform::Element> children(const platform::Element& element, std::string_view attribute = "AXChildren");
   // An open menu.
   bool visibleMenu(const platform::Element& element);
   // The Apple menu or its menu-bar item.

@@ -96,14 +96,13 @@ bool containsWithTolerance(const platform::Rect& display, const Rect& wanted) {
   Rect w = standardized(wanted);
   const double t = kDisplayTolerancePoints;
   // Written so that any NaN makes the answer false.
-  return w.x >= d.x - t && w.y >= d.y - t && w.x + w.width <= d.x + d.width + t &&
-         w.y + w.height <= d.y + d.height + t;
+  return w.x >= d.x - t && w.y >= d.y - t && w.x + w.width <= d.x + d.width + t && w.y + w.height <= d.y + d.height + t;
 }
 
 // Both painters give nothing once the output is drawn, else the answer.
 std::optional<CaptureResult> captureWindow(const CaptureDesk& cd, const CapturePlan& plan, std::uint64_t request,
-                            const SCShareableContent& content, const std::optional<PreviewWindow>& offScreen,
-                            Bitmap& output) {
+                                           const SCShareableContent& content,
+                                           const std::optional<PreviewWindow>& offScreen, Bitmap& output) {
   const Desk& desk = cd.desk;
   if (desk.registry.isCancelled(request)) return cancelled();
   auto number = windowServerNumber(desk.registry.windowServerId(*plan.windowId));
@@ -151,7 +150,7 @@ std::optional<CaptureResult> captureWindow(const CaptureDesk& cd, const CaptureP
 }
 
 std::optional<CaptureResult> captureDisplays(const CaptureDesk& cd, const CapturePlan& plan, std::uint64_t request,
-                              const SCShareableContent& content, Bitmap& output) {
+                                             const SCShareableContent& content, Bitmap& output) {
   const Desk& desk = cd.desk;
   std::vector<SCWindow> excluded;
   if (plan.excludeWindowIds) {
@@ -182,9 +181,9 @@ std::optional<CaptureResult> captureDisplays(const CaptureDesk& cd, const Captur
     if (!containsWithTolerance(bounds, region.desktopRect)) return failure(kCaptureDisplaysChanged);
 
     SCStreamConfiguration configuration;
-    configuration.sourceRect = platform::Rect{
-        {region.desktopRect.x - bounds.origin.x, region.desktopRect.y - bounds.origin.y},
-        {region.desktopRect.width, region.desktopRect.height}};
+    configuration.sourceRect =
+        platform::Rect{{region.desktopRect.x - bounds.origin.x, region.desktopRect.y - bounds.origin.y},
+                       {region.desktopRect.width, region.desktopRect.height}};
     configuration.width = wholePixels(region.imageRect.width);
     configuration.height = wholePixels(region.imageRect.height);
     configuration.showsCursor = false;

@@ -11,9 +11,11 @@ namespace deskpilot {
 std::string firstCharacters(std::string_view text, std::size_t limit) {
   // Every character takes at least one byte, so a short text needs no look.
   if (text.size() <= limit) return std::string(text);
-  icu::UnicodeString units = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString units =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status) || !characters) return std::string(text);
   characters->setText(units);
   std::int32_t end = characters->first();

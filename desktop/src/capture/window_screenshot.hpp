@@ -12,8 +12,7 @@ namespace deskpilot {
 // windows on another Space, which the screenshot manager cannot reach. The
 // stream's callbacks hold the object, so a frame or start completion that
 // arrives after the capture gave up finds it still there.
-class WindowScreenshot final : public platform::SCStreamOutput,
-                               public std::enable_shared_from_this<WindowScreenshot> {
+class WindowScreenshot final : public platform::SCStreamOutput, public std::enable_shared_from_this<WindowScreenshot> {
  public:
   // How long the first frame may take.
   static constexpr double kFrameWaitSeconds = 2.0;

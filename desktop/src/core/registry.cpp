@@ -37,12 +37,12 @@ std::shared_ptr<Registry> Registry::create(platform::Workspace& workspace, platf
   };
   std::shared_ptr<Registry> registry = std::make_shared<Shared>(workspace, processes);
   std::weak_ptr<Registry> weak = registry;
-  platform::ObserverToken token = workspace.addObserver(
-      platform::NSWorkspaceDidTerminateApplicationNotification,
-      [weak](const platform::WorkspaceNotification& note) {
-        if (!note.application) return;
-        if (auto self = weak.lock()) self->applicationTerminated(note.application->pid);
-      });
+  platform::ObserverToken token = workspace.addObserver(platform::NSWorkspaceDidTerminateApplicationNotification,
+                                                        [weak](const platform::WorkspaceNotification& note) {
+                                                          if (!note.application) return;
+                                                          if (auto self = weak.lock())
+                                                            self->applicationTerminated(note.application->pid);
+                                                        });
   Hold hold(*registry);
   registry->terminationObserver_ = token;
   return registry;
@@ -113,8 +113,8 @@ void Registry::applicationTerminated(pid_t pid) {
 
 // --- window identities -----------------------------------------------------------
 
-std::string Registry::windowId(const platform::Element& window, pid_t pid,
-                               const std::optional<std::string>& preferred, std::uint64_t request) {
+std::string Registry::windowId(const platform::Element& window, pid_t pid, const std::optional<std::string>& preferred,
+                               std::uint64_t request) {
   Hold hold(*this);
   ++nextWindowSeen_;
   auto found = std::find_if(windowIds_.begin(), windowIds_.end(), [&](const WindowIdentity& identity) {
@@ -287,8 +287,8 @@ void Registry::failedWindowRead(pid_t pid) {
 
 Registry::Contents Registry::contents() {
   Hold hold(*this);
-  return Contents{windowIds_, windowAliases_, cancelled_, pendingWindowIds_, windowReadFailures_,
-                  observations_.size(), nextWindowId_};
+  return Contents{windowIds_,          windowAliases_,       cancelled_,   pendingWindowIds_,
+                  windowReadFailures_, observations_.size(), nextWindowId_};
 }
 
 }  // namespace deskpilot

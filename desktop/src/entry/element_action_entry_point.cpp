@@ -5,9 +5,8 @@
 extern "C" {
 
 char* dp_element_action(const char* request, uint64_t requestId) {
-  return deskpilot::answerRequest<deskpilot::ElementActionRequest>(request, requestId,
-                                                                   deskpilot::kMalformedElementAction,
-                                                                   deskpilot::elementAction);
+  return deskpilot::answerRequest<deskpilot::ElementActionRequest>(
+      request, requestId, deskpilot::kMalformedElementAction, deskpilot::elementAction);
 }
 
 }  // extern "C"

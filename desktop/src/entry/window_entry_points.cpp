@@ -6,14 +6,12 @@
 extern "C" {
 
 char* dp_window_action(const char* request, uint64_t requestId) {
-  return deskpilot::answerRequest<deskpilot::WindowActionRequest>(request, requestId,
-                                                                  deskpilot::kMalformedWindowAction,
+  return deskpilot::answerRequest<deskpilot::WindowActionRequest>(request, requestId, deskpilot::kMalformedWindowAction,
                                                                   deskpilot::windowAction);
 }
 
 char* dp_activate(const char* request, uint64_t requestId) {
-  return deskpilot::answerRequest<deskpilot::ActivateRequest>(request, requestId,
-                                                              deskpilot::kMalformedActivateRequest,
+  return deskpilot::answerRequest<deskpilot::ActivateRequest>(request, requestId, deskpilot::kMalformedActivateRequest,
                                                               deskpilot::activate);
 }
 

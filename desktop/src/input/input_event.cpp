@@ -32,8 +32,6 @@ std::optional<InputEvent> InputEvent::fromJson(const support::json::Value& value
 
 bool InputEvent::isPointer() const { return type == "mouse" || type == "scroll"; }
 
-bool InputEvent::isRelease() const {
-  return (type == "key" && down && !*down) || (type == "mouse" && event == "up");
-}
+bool InputEvent::isRelease() const { return (type == "key" && down && !*down) || (type == "mouse" && event == "up"); }
 
 }  // namespace deskpilot

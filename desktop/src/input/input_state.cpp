@@ -5,7 +5,7 @@ namespace deskpilot {
 support::json::Value inputState(platform::Services& services, AgentInput& agents) {
   agents.refresh();
   double sinceInput = services.events.secondsSinceLastEventType(platform::kCGEventSourceStateHIDSystemState,
-                                                                 platform::kCGAnyInputEventType);
+                                                                platform::kCGAnyInputEventType);
   bool secureInput = services.events.isSecureEventInputEnabled();
   support::json::Value observer = agents.state();
   support::json::Value foreground = nullptr;

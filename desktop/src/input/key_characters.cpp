@@ -22,9 +22,9 @@ std::optional<std::string> character(platform::TextInputSources& tis, std::uint1
   std::array<platform::UniChar, kMaxUnits> units{};
   platform::UniCharCount length = 0;
   // Options 0: dead keys are processed.
-  platform::OSStatus status = tis.keyTranslate(*layout, keyCode, platform::kUCKeyActionDown,
-                                               platform::kUCModifierCommand, tis.kbdType(), 0, &deadKeyState,
-                                               units.size(), &length, units.data());
+  platform::OSStatus status =
+      tis.keyTranslate(*layout, keyCode, platform::kUCKeyActionDown, platform::kUCModifierCommand, tis.kbdType(), 0,
+                       &deadKeyState, units.size(), &length, units.data());
   if (status != platform::noErr || length == 0) return std::nullopt;
   auto lower = support::text::lowercase_utf16(std::u16string_view(units.data(), length));
   if (!lower) return std::nullopt;

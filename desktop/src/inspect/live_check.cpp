@@ -237,8 +237,8 @@ Value liveElement(const AXReader& reader, const Element& element, std::int64_t l
   if (!parent->isElement()) return identity("missing");
   auto parentRole = reader.readAttribute(parent->element(), "AXRole", std::nullopt);
   bool truncated = false;  // not reported
-  auto description = describe(reader, element, parentRole && parentRole->isString() ? parentRole->string() : "",
-                              limit, truncated, std::nullopt);
+  auto description = describe(reader, element, parentRole && parentRole->isString() ? parentRole->string() : "", limit,
+                              truncated, std::nullopt);
   if (!description) return identity("unavailable");
   return Object{{"identity", "same"}, {"current", record(*description)}};
 }

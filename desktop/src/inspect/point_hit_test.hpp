@@ -34,8 +34,7 @@ using Chain = std::vector<std::optional<std::size_t>>;
 // Climbs "AXParent" from the element for at most kMaxChainEntries entries;
 // a parent that cannot be read ends the chain. No messaging time-out is set
 // here.
-Chain chain(platform::Accessibility& ax, const platform::Element& element,
-            const std::vector<platform::Element>& refs);
+Chain chain(platform::Accessibility& ax, const platform::Element& element, const std::vector<platform::Element>& refs);
 
 // The hit objects: {"status": "unavailable"} or {"status": "none"}, and
 // {"status": "ok", "chain": [...]} with null for unobserved entries.

@@ -79,8 +79,8 @@ Value subtree(const Desk& desk, const SubtreeRequest& request, std::uint64_t req
       role = r[0]->string();
     } else {
       bool truncated = false;  // not reported
-      auto description = describe(reader, element, queue[next].parentRole, request.maxStringCodeUnits, truncated,
-                                  std::nullopt);
+      auto description =
+          describe(reader, element, queue[next].parentRole, request.maxStringCodeUnits, truncated, std::nullopt);
       if (!description) {
         limited = true;
         continue;

@@ -27,8 +27,7 @@ bool isElement(const std::optional<CFValue>& value, const Element& element) {
 
 }  // namespace
 
-bool focusBelongsToWindow(const AXReader& reader, const Element& focused, const Element& window,
-                          const Budget& budget) {
+bool focusBelongsToWindow(const AXReader& reader, const Element& focused, const Element& window, const Budget& budget) {
   auto focusWindow = reader.readAttribute(focused, "AXWindow", budget);
   if (!focusWindow) return false;
   if (isElement(focusWindow, window)) return true;
@@ -68,8 +67,8 @@ Value targetAppFocus(const AXReader& reader, platform::Workspace& workspace, con
     if (observedFocus && code == AXError::NoValue) focus = "changed";
   } else {
     (void)ax.setMessagingTimeout(*focused, kTargetTimeout);
-    bool belongs = main && focusBelongsToWindow(reader, *focused, window,
-                                                DesktopReadBudget{reader.uptime() + kFocusWalkSeconds});
+    bool belongs =
+        main && focusBelongsToWindow(reader, *focused, window, DesktopReadBudget{reader.uptime() + kFocusWalkSeconds});
     static const std::vector<std::string> kRoles{"AXRole", "AXSubrole"};
     auto roles = reader.readAttributes(*focused, kRoles, std::nullopt);
     bool secure = roles && (isText((*roles)[0], "AXSecureTextField") || isText((*roles)[1], "AXSecureTextField"));

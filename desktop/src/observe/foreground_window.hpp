@@ -18,7 +18,6 @@ namespace deskpilot {
 // that application shares the frame and title, so no id could be given.
 std::pair<std::optional<std::string>, bool> foregroundWindow(const Desk& desk, const AXReader& reader,
                                                              const std::vector<OnScreenWindow>& windows,
-                                                             const platform::Element& systemWide,
-                                                             const Budget& budget);
+                                                             const platform::Element& systemWide, const Budget& budget);
 
 }  // namespace deskpilot

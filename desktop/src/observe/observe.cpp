@@ -40,8 +40,8 @@ support::json::Value Run::run() {
   menus_ = std::make_unique<MenuPolicy>(reader_, desk_.registry, requestId_, std::nullopt, budget_);
   for (const auto& item : kept) {
     if (cancelled()) return cancelledResult();
-    std::optional<std::string> title = item.candidate && item.candidate->title ? item.candidate->title
-                                                                                : item.window.title;
+    std::optional<std::string> title =
+        item.candidate && item.candidate->title ? item.candidate->title : item.window.title;
     std::optional<platform::Element> element;
     if (item.candidate) element = item.candidate->ref;
     appendWindow(item.id, item.window.pid, item.window.bounds, title, element, onScreenIds_.contains(item.window.id),

@@ -220,8 +220,7 @@ Value Run::result(Value focusObject) {
   observation_.refs = std::move(refs_);
   desk_.registry.keep(request_.observationId, std::move(observation_));
 
-  bool unreadAll = windows_.empty() ? !reasons_.empty()
-                                    : unreadWindows_ == static_cast<std::int64_t>(windows_.size());
+  bool unreadAll = windows_.empty() ? !reasons_.empty() : unreadWindows_ == static_cast<std::int64_t>(windows_.size());
   Array apps;
   for (const auto& [appId, name] : apps_) apps.emplace_back(Object{{"appId", appId}, {"name", name}});
   Value foreground = nullptr;

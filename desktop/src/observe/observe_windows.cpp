@@ -269,8 +269,8 @@ bool Run::firstPass(std::vector<WindowRow>& rows) {
 // --- window records ------------------------------------------------------------
 
 void Run::appendWindow(std::string id, pid_t pid, const std::optional<Rect>& bounds,
-                       const std::optional<std::string>& title, const std::optional<Element>& element,
-                       bool onScreen, bool minimized, const std::optional<std::string>& reason) {
+                       const std::optional<std::string>& title, const std::optional<Element>& element, bool onScreen,
+                       bool minimized, const std::optional<std::string>& reason) {
   if (isWindowScope() && request_.scope.windowId) id = *request_.scope.windowId;
   std::int64_t limit = request_.maxStringCodeUnits;
   auto app = desk_.services.workspace.runningApplication(pid);
@@ -280,8 +280,8 @@ void Run::appendWindow(std::string id, pid_t pid, const std::optional<Rect>& bou
     auto clipped = clipText(*app->bundleIdentifier, limit, truncated_);
     appId = clipped.as_string();
   }
-  apps_[appId] = app && app->localizedName ? clipText(*app->localizedName, limit, truncated_)
-                                           : support::json::Value(nullptr);
+  apps_[appId] =
+      app && app->localizedName ? clipText(*app->localizedName, limit, truncated_) : support::json::Value(nullptr);
 
   if (reason) {
     reasons_.push_back(*reason);

@@ -27,7 +27,8 @@ std::vector<WindowRow> windowsInScope(Registry& registry, const std::vector<Wind
   }
   std::vector<WindowRow> kept;
   if (!wanted) return kept;
-  std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept), [&](const WindowRow& row) { return row.id == *wanted; });
+  std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept),
+               [&](const WindowRow& row) { return row.id == *wanted; });
   return kept;
 }
 
@@ -42,10 +43,8 @@ bool VisitedElements::insert(const platform::Element& element) {
   return ids_.insert(element.id()).second;
 }
 
-bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,
-                          const AXWindowCandidate& candidate) {
-  return std::any_of(windows.begin(), windows.end(),
-                     [&](const auto& entry) { return entry.second == candidate.ref; });
+bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows, const AXWindowCandidate& candidate) {
+  return std::any_of(windows.begin(), windows.end(), [&](const auto& entry) { return entry.second == candidate.ref; });
 }
 
 }  // namespace deskpilot

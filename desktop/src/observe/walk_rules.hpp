@@ -71,7 +71,6 @@ class VisitedElements {
 };
 
 // Whether the candidate's window element is already recorded under some id.
-bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows,
-                          const AXWindowCandidate& candidate);
+bool isKnownWindowElement(const std::map<std::string, platform::Element>& windows, const AXWindowCandidate& candidate);
 
 }  // namespace deskpilot

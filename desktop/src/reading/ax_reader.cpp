@@ -95,8 +95,7 @@ std::optional<CFValue> AXReader::boundedText(const Element& element, long limit,
   return std::move(*text);
 }
 
-bool AXReader::settable(const Element& element, std::string_view attribute, bool present,
-                        const Budget& budget) const {
+bool AXReader::settable(const Element& element, std::string_view attribute, bool present, const Budget& budget) const {
   if (!present) return false;
   auto answer = budgeted(element, budget, [&] { return ax_.isAttributeSettable(element, attribute); });
   return answer && *answer;

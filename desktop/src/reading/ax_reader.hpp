@@ -85,8 +85,7 @@ class AXReader {
                                                const Budget& budget) const;
 
   // Whether the attribute can be written; false when it was not there.
-  bool settable(const platform::Element& element, std::string_view attribute, bool present,
-                const Budget& budget) const;
+  bool settable(const platform::Element& element, std::string_view attribute, bool present, const Budget& budget) const;
 
  private:
   platform::Accessibility& ax_;

@@ -15,8 +15,19 @@ using support::json::Value;
 
 namespace {
 
-enum Index { kRole, kSubrole, kTitle, kDescription, kCharacters, kEnabled, kFocused, kPosition, kSize, kSelected,
-             kDisclosing };
+enum Index {
+  kRole,
+  kSubrole,
+  kTitle,
+  kDescription,
+  kCharacters,
+  kEnabled,
+  kFocused,
+  kPosition,
+  kSize,
+  kSelected,
+  kDisclosing
+};
 
 std::optional<bool> boolean(const std::optional<CFValue>& v) {
   if (v && v->isBoolean()) return v->boolean();

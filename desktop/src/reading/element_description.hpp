@@ -15,8 +15,8 @@ namespace deskpilot {
 
 // The attributes read for every described element; positions matter.
 inline const std::array<std::string, 11> elementAttributes{
-    "AXRole",    "AXSubrole", "AXTitle",    "AXDescription", "AXNumberOfCharacters", "AXEnabled",
-    "AXFocused", "AXPosition", "AXSize",    "AXSelected",    "AXDisclosing"};
+    "AXRole",    "AXSubrole",  "AXTitle", "AXDescription", "AXNumberOfCharacters", "AXEnabled",
+    "AXFocused", "AXPosition", "AXSize",  "AXSelected",    "AXDisclosing"};
 
 // Action names kept per element, and the longest name kept.
 inline constexpr std::size_t kMaxActions = 16;

@@ -141,8 +141,8 @@ Value activate(const Desk& desk, const ActivateRequest& request, std::uint64_t r
   // A pid that another process took over after the observation: the
   // observed application has ended, whatever now runs under its pid.
   auto start = observation->processStarts.find(pid);
-  bool ended = start != observation->processStarts.end() &&
-               !isSameProcess(desk.services.processInfo, pid, start->second);
+  bool ended =
+      start != observation->processStarts.end() && !isSameProcess(desk.services.processInfo, pid, start->second);
 
   // The window of an ended process went with it.
   std::optional<Element> window;

@@ -21,7 +21,8 @@ const std::string kDenied =
     R"({"outcome":"policy_denied","message":"Deskpilot refuses Apple menu actions and menu shortcuts that quit, force quit, lock, log out, restart or shut down."})";
 const std::string kUnchecked =
     R"({"outcome":"failed","code":"backend_unavailable","message":"Menu state could not be checked. Observe again before retrying."})";
-const std::string kNeedsPoint = R"({"outcome":"failed","code":"internal","message":"A pointer activation needs a point"})";
+const std::string kNeedsPoint =
+    R"({"outcome":"failed","code":"internal","message":"A pointer activation needs a point"})";
 
 class ActivationVettingTest : public ::testing::Test {
  protected:
@@ -147,8 +148,7 @@ TEST_F(ActivationVettingTest, ReturnAndTextAgainstOpenMenus) {
   EXPECT_EQ(vet(R"({"type":"key","keyCode":36,"down":true})"), kOk);
   EXPECT_EQ(vet(R"({"type":"text","text":"a b"})"), kDenied);
   // A reserved shortcut on the highlighted item.
-  EXPECT_EQ(vet(R"({"type":"key","keyCode":36,"down":true})", std::vector<ReservedChord>{{"meta", 31, "o"}}),
-            kDenied);
+  EXPECT_EQ(vet(R"({"type":"key","keyCode":36,"down":true})", std::vector<ReservedChord>{{"meta", 31, "o"}}), kDenied);
 
   // An open menu that highlights nothing.
   d.openMenu(d.fileMenu, {});
@@ -232,9 +232,9 @@ TEST(PointerWindows, VisibleWindowsUnderThePointFrontToBack) {
   d.sim.addWindowEntry(hidden);
   d.sim.addWindowEntry(entry(3, -1, big));
   d.sim.addWindowEntry(entry(4, 0, {{60, 60}, {10, 10}}));
-  d.sim.addWindowEntry(entry(5, 0, big));  // a cursor window
+  d.sim.addWindowEntry(entry(5, 0, big));                   // a cursor window
   d.sim.addWindowEntry(entry(6, 0, {{50, 50}, {50, 50}}));  // its minimum corner holds the point
-  d.sim.addWindowEntry(entry(7, 0, big), true);  // a desktop element
+  d.sim.addWindowEntry(entry(7, 0, big), true);             // a desktop element
   auto faint = entry(8, 0, big);
   faint.emplace_back("kCGWindowAlpha", 0.5);
   d.sim.addWindowEntry(faint);

@@ -85,12 +85,14 @@ TEST_F(ElementActionTest, ActionsAndTheMenuPolicy) {
             encodeText(menuPolicyDenied()));
   EXPECT_EQ(act(on(kOpen, R"("kind":"ax_action","name":"AXShowMenu")")), encodeText(menuPolicyDenied()));
   // Other actions are not vetted.
-  EXPECT_EQ(act(on(kAbout, R"("kind":"ax_action","name":"AXCancel","reservedChords":[])")),
-            R"({"outcome":"failed","code":"action_result_unknown","message":"The accessibility API reported error -25206 after the action was sent"})");
+  EXPECT_EQ(
+      act(on(kAbout, R"("kind":"ax_action","name":"AXCancel","reservedChords":[])")),
+      R"({"outcome":"failed","code":"action_result_unknown","message":"The accessibility API reported error -25206 after the action was sent"})");
   EXPECT_EQ(act(on(kOpen, R"("kind":"ax_action","name":"AXPress","reservedChords":[])")), kOk);
   // A menu walk that could not read every level.
-  EXPECT_EQ(act(on(kStray, R"("kind":"ax_action","name":"AXPick","reservedChords":[])")),
-            R"({"outcome":"failed","code":"backend_unavailable","message":"Menu state could not be checked. Observe again before retrying."})");
+  EXPECT_EQ(
+      act(on(kStray, R"("kind":"ax_action","name":"AXPick","reservedChords":[])")),
+      R"({"outcome":"failed","code":"backend_unavailable","message":"Menu state could not be checked. Observe again before retrying."})");
 
   auto performed = d.sim.performedActions();
   ASSERT_EQ(performed.size(), 3u);
@@ -126,8 +128,9 @@ TEST_F(ElementActionTest, WritesThatAreNotReadBack) {
   EXPECT_EQ(act(on(kField, R"("kind":"ax_attribute","name":"AXFocused","bool":false)")), kOk);
   EXPECT_EQ(act(on(kField, R"("kind":"ax_attribute","name":"AXValue","bool":true)")), kOk);
   d.sim.setWriteAnswers(d.field, "AXTitle", {AXError::CannotComplete});
-  EXPECT_EQ(act(on(kField, R"("kind":"ax_attribute","name":"AXTitle","string":"Again")")),
-            R"({"outcome":"failed","code":"action_result_unknown","message":"The accessibility API reported error -25204 after the action was sent"})");
+  EXPECT_EQ(
+      act(on(kField, R"("kind":"ax_attribute","name":"AXTitle","string":"Again")")),
+      R"({"outcome":"failed","code":"action_result_unknown","message":"The accessibility API reported error -25204 after the action was sent"})");
 
   auto writes = d.sim.writes();
   ASSERT_EQ(writes.size(), 4u);
@@ -243,11 +246,26 @@ TEST_P(NumberParseTest, TextsForANumberAttribute) {
     ASSERT_EQ(std::strtod("4,5", nullptr), 4.5);
   }
   const std::pair<std::string, std::optional<double>> cases[] = {
-      {"42", 42.0},      {" 7\t", 7.0},      {"4.5", 4.5},       {"-0.25", -0.25},     {"+3", 3.0},
-      {"1e3", 1000.0},   {"0x10", 16.0},     {"4 2", std::nullopt}, {"4,5", std::nullopt}, {"inf", std::nullopt},
-      {"-infinity", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}, {"", std::nullopt},
-      {" \t ", std::nullopt}, {"\n7", std::nullopt}, {"7\n", std::nullopt}, {"\v7", std::nullopt},
-      {std::string("7\0", 2), std::nullopt}, {"seven", std::nullopt},
+      {"42", 42.0},
+      {" 7\t", 7.0},
+      {"4.5", 4.5},
+      {"-0.25", -0.25},
+      {"+3", 3.0},
+      {"1e3", 1000.0},
+      {"0x10", 16.0},
+      {"4 2", std::nullopt},
+      {"4,5", std::nullopt},
+      {"inf", std::nullopt},
+      {"-infinity", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e999", std::nullopt},
+      {"", std::nullopt},
+      {" \t ", std::nullopt},
+      {"\n7", std::nullopt},
+      {"7\n", std::nullopt},
+      {"\v7", std::nullopt},
+      {std::string("7\0", 2), std::nullopt},
+      {"seven", std::nullopt},
   };
   platform::Element element = d.sim.reference(slider);
   for (const auto& [text, expected] : cases) {
@@ -282,14 +300,16 @@ TEST(ElementActionRequestTest, Decoding) {
   EXPECT_FALSE(r->boolValue);
   EXPECT_FALSE(r->string);
   EXPECT_FALSE(decode<ElementActionRequest>(R"({"observationId":"o","index":3,"kind":"ax_action","name":"AXPress",
-      "reservedChords":null})")->reservedChords);
-  for (const char* bad : {
-           R"({"observationId":"o","index":3,"kind":"ax_action"})",
-           R"({"observationId":"o","index":3.5,"kind":"ax_action","name":"AXPress"})",
-           R"({"observationId":"o","index":3,"kind":"ax_action","name":"AXPress","bool":"yes"})",
-           R"({"observationId":"o","index":3,"kind":"ax_action","name":"AXPress","reservedChords":[{"flags":"meta"}]})",
-           R"({"observationId":"o","index":3,"kind":"ax_action","name":"AXPress","reservedChords":[{"flags":1,"key":2}]})",
-       }) {
+      "reservedChords":null})")
+                   ->reservedChords);
+  for (
+      const char* bad : {
+          R"({"observationId":"o","index":3,"kind":"ax_action"})",
+          R"({"observationId":"o","index":3.5,"kind":"ax_action","name":"AXPress"})",
+          R"({"observationId":"o","index":3,"kind":"ax_action","name":"AXPress","bool":"yes"})",
+          R"({"observationId":"o","index":3,"kind":"ax_action","name":"AXPress","reservedChords":[{"flags":"meta"}]})",
+          R"({"observationId":"o","index":3,"kind":"ax_action","name":"AXPress","reservedChords":[{"flags":1,"key":2}]})",
+      }) {
     EXPECT_FALSE(decode<ElementActionRequest>(std::string_view(bad))) << bad;
   }
 }

@@ -29,8 +29,9 @@ class MenuPolicyTest : public ::testing::Test {
     d.children(bar, {appleItem, appItem, fileItem});
     appleMenu = d.element(kPid, "AXMenu");
     d.children(appleItem, {appleMenu});
-    fileMenu = d.element(kPid, "AXMenu", {{"AXVisible", false}, {"AXPosition", platform::Point{0, 22}},
-                                          {"AXSize", platform::Size{200, 300}}});
+    fileMenu =
+        d.element(kPid, "AXMenu",
+                  {{"AXVisible", false}, {"AXPosition", platform::Point{0, 22}}, {"AXSize", platform::Size{200, 300}}});
     d.children(fileItem, {fileMenu});
     openItem = d.element(kPid, "AXMenuItem", {{"AXTitle", "Open"}});
     d.children(fileMenu, {openItem});

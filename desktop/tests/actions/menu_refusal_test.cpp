@@ -54,7 +54,7 @@ TEST_F(MenuRefusalTest, AppleMenuQuitItemAndAbsentChords) {
 
 TEST_F(MenuRefusalTest, QuitTitlesOfTheApplicationMenu) {
   const std::pair<const char*, bool> titles[] = {
-      {"Quit Safari", true}, {" \tQUIT \t", true}, {"Quit\u2026", true}, {"quit...", true},
+      {"Quit Safari", true}, {" \tQUIT \t", true}, {"Quit\u2026", true},   {"quit...", true},
       {"Quit", true},        {"Quitter", false},   {"Quit\nNotes", false}, {"Do Not Quit", false},
   };
   for (const auto& [title, expected] : titles) {

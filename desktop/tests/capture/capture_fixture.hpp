@@ -45,10 +45,11 @@ struct CaptureWorld {
     capture.setDisplayColour(1, kRed);
     capture.setDisplayColour(2, kBlue);
     capture.setWindowColour(kWindow, kGreen);
-    sim.addApplication(platform::sim::ScriptedApplication{.pid = kPid,
-                                                      .bundleIdentifier = "com.example.editor",
-                                                      .localizedName = "Editor",
-                                                      .startTime = std::pair<std::uint64_t, std::uint64_t>{500, 7}});
+    sim.addApplication(
+        platform::sim::ScriptedApplication{.pid = kPid,
+                                           .bundleIdentifier = "com.example.editor",
+                                           .localizedName = "Editor",
+                                           .startTime = std::pair<std::uint64_t, std::uint64_t>{500, 7}});
     addWindow(kWindow, platform::Rect{{10, 10}, {20, 10}}, "Doc");
     windowElement = axWindow(platform::Rect{{10, 10}, {20, 10}}, "Doc");
     sim.setAttribute(sim.applicationElement(kPid), "AXWindows", sim.values({windowElement}));

@@ -58,9 +58,9 @@ TEST_F(CaptureTest, APartOfADisplayIsTakenInThatDisplaysOwnCoordinates) {
   world.addWindow(9, platform::Rect{{150, 20}, {10, 10}}, "Far");
   world.capture.setWindowColour(9, kYellow);
   // Desktop (140, 10)-(180, 40) on display 2, whose origin is (100, 0).
-  CaptureResult r = run(
-      R"({"width":40,"height":30,"regions":[{"displayId":"2","imageRect":{"x":0,"y":0,"width":40,"height":30},)"
-      R"("desktopRect":{"x":140,"y":10,"width":40,"height":30}}]})");
+  CaptureResult r =
+      run(R"({"width":40,"height":30,"regions":[{"displayId":"2","imageRect":{"x":0,"y":0,"width":40,"height":30},)"
+          R"("desktopRect":{"x":140,"y":10,"width":40,"height":30}}]})");
   ASSERT_EQ(text(r), R"({"outcome":"ok"})");
   DecodedPng png = decodePng(*r.png);
   ASSERT_EQ(png.width, 40u);
@@ -180,28 +180,28 @@ const std::string kOneRegion =
 INSTANTIATE_TEST_SUITE_P(
     Messages, CaptureFailureTest,
     ::testing::Values(
-        FailureCase{"OffScreenWithoutWindowId",
-                    R"({"width":4,"height":4,"regions":[],"offScreenObservationId":"obs"})", nullptr, kCaptureWindowGone},
+        FailureCase{"OffScreenWithoutWindowId", R"({"width":4,"height":4,"regions":[],"offScreenObservationId":"obs"})",
+                    nullptr, kCaptureWindowGone},
         FailureCase{"OffScreenWithoutRegions",
                     R"({"width":4,"height":4,"regions":[],"windowId":"w7","offScreenObservationId":"obs"})", nullptr,
                     kCaptureWindowGone},
-        FailureCase{"OffScreenObservationReleased", kOffScreen,
-                    [](CaptureWorld& w) { w.registry->release("obs"); }, kCaptureWindowGone},
+        FailureCase{"OffScreenObservationReleased", kOffScreen, [](CaptureWorld& w) { w.registry->release("obs"); },
+                    kCaptureWindowGone},
         FailureCase{"OffScreenProcessRestarted", kOffScreen,
                     [](CaptureWorld& w) { w.sim.setProcessStartTime(kPid, 501, 0); }, kCaptureWindowGone},
         FailureCase{"OffScreenMinimised", kOffScreen,
                     [](CaptureWorld& w) { w.sim.setAttribute(w.windowElement, "AXMinimized", true); },
                     kCaptureWindowGone},
-        FailureCase{"NoShareableContent", kOneRegion,
-                    [](CaptureWorld& w) { w.capture.setShareableContentFails(true); }, kCaptureUnavailable},
-        FailureCase{"ShareableContentTooLate", kOneRegion,
-                    [](CaptureWorld& w) { w.capture.holdCompletions(true); }, kCaptureUnavailable},
+        FailureCase{"NoShareableContent", kOneRegion, [](CaptureWorld& w) { w.capture.setShareableContentFails(true); },
+                    kCaptureUnavailable},
+        FailureCase{"ShareableContentTooLate", kOneRegion, [](CaptureWorld& w) { w.capture.holdCompletions(true); },
+                    kCaptureUnavailable},
         FailureCase{"OutputTooLarge", R"({"width":1048576,"height":1048576,"regions":[]})", nullptr,
                     kCaptureUnavailable},
         FailureCase{"AccessibilityOnlyWindowId", R"({"width":4,"height":4,"regions":[],"windowId":"ax3"})", nullptr,
                     kCaptureInvalidWindow},
-        FailureCase{"WindowNumberTooBig", R"({"width":4,"height":4,"regions":[],"windowId":"w4294967296"})",
-                    nullptr, kCaptureInvalidWindow},
+        FailureCase{"WindowNumberTooBig", R"({"width":4,"height":4,"regions":[],"windowId":"w4294967296"})", nullptr,
+                    kCaptureInvalidWindow},
         FailureCase{"WindowNotShareable", R"({"width":4,"height":4,"regions":[],"windowId":"w999"})", nullptr,
                     kCaptureWindowNotOnScreen},
         FailureCase{"OffScreenHiddenBeforeCapture", kOffScreen,
@@ -229,14 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
                       });
                     },
                     kCaptureWindowChangedDuring},
-        FailureCase{"DisplayUnplugged",
-                    R"({"width":4,"height":4,"regions":[{"displayId":"3","imageRect":{"x":0,"y":0,"width":4,"height":4},"desktopRect":{"x":0,"y":0,"width":4,"height":4}}]})",
-                    nullptr, kCaptureDisplaysChanged},
-        FailureCase{"DisplayIdNotDecimal",
-                    R"({"width":4,"height":4,"regions":[{"displayId":"+1","imageRect":{"x":0,"y":0,"width":4,"height":4},"desktopRect":{"x":0,"y":0,"width":4,"height":4}}]})",
-                    nullptr, kCaptureDisplaysChanged},
-        FailureCase{"DisplayImageFails", kOneRegion,
-                    [](CaptureWorld& w) { w.capture.setDisplayImageFails(1, true); }, kCaptureDisplayFailed}),
+        FailureCase{
+            "DisplayUnplugged",
+            R"({"width":4,"height":4,"regions":[{"displayId":"3","imageRect":{"x":0,"y":0,"width":4,"height":4},"desktopRect":{"x":0,"y":0,"width":4,"height":4}}]})",
+            nullptr, kCaptureDisplaysChanged},
+        FailureCase{
+            "DisplayIdNotDecimal",
+            R"({"width":4,"height":4,"regions":[{"displayId":"+1","imageRect":{"x":0,"y":0,"width":4,"height":4},"desktopRect":{"x":0,"y":0,"width":4,"height":4}}]})",
+            nullptr, kCaptureDisplaysChanged},
+        FailureCase{"DisplayImageFails", kOneRegion, [](CaptureWorld& w) { w.capture.setDisplayImageFails(1, true); },
+                    kCaptureDisplayFailed}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(CapturePermission, MissingScreenRecordingIsReportedFirst) {

@@ -143,8 +143,11 @@ TEST_F(PreviewTest, TheApplicationsIdAndNameAreCutToo) {
     name += "\xE4\xBD\xA0";  // one three-byte character
     id += "a";
   }
-  world.sim.addApplication(platform::sim::ScriptedApplication{
-      .pid = kPid, .bundleIdentifier = id, .localizedName = name, .startTime = std::pair<std::uint64_t, std::uint64_t>{500, 7}});
+  world.sim.addApplication(
+      platform::sim::ScriptedApplication{.pid = kPid,
+                                         .bundleIdentifier = id,
+                                         .localizedName = name,
+                                         .startTime = std::pair<std::uint64_t, std::uint64_t>{500, 7}});
   ASSERT_EQ(pin(kPinA), R"({"retained":true})");
   Value answer = preview->read("a", 1);
   ASSERT_TRUE(answer.find("window")->is_object());
@@ -333,24 +336,24 @@ TEST_P(PreviewStartFailureTest, TheStreamStopsItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, PreviewStartFailureTest,
-    ::testing::Values(
-        StartFailure{"NoContent", [](CaptureWorld& w) { w.capture.setShareableContentFails(true); }},
-        StartFailure{"WindowNumberReused",
-                     [](CaptureWorld& w) {
-                       // Between the start and the content, the number goes to another process.
-                       w.capture.setAnswerHook([&w](std::string_view what) {
-                         if (what != "content") return;
-                         w.sim.removeWindow(kWindow);
-                         w.sim.addWindow(platform::sim::ScriptedWindow{
-                             .number = kWindow, .pid = 77, .bounds = platform::Rect{{10, 10}, {20, 10}}});
-                       });
-                     }},
-        StartFailure{"OutputRefused", [](CaptureWorld& w) { w.capture.setAddOutputFails(true); }},
-        StartFailure{"StartRefused",
-                     [](CaptureWorld& w) {
-                       w.capture.setStartError(platform::NSError{std::string(platform::SCStreamErrorDomain),
-                                                                 platform::SCStreamErrorFailedToStart});
-                     }}),
+    ::testing::Values(StartFailure{"NoContent", [](CaptureWorld& w) { w.capture.setShareableContentFails(true); }},
+                      StartFailure{"WindowNumberReused",
+                                   [](CaptureWorld& w) {
+                                     // Between the start and the content, the number goes to another process.
+                                     w.capture.setAnswerHook([&w](std::string_view what) {
+                                       if (what != "content") return;
+                                       w.sim.removeWindow(kWindow);
+                                       w.sim.addWindow(platform::sim::ScriptedWindow{
+                                           .number = kWindow, .pid = 77, .bounds = platform::Rect{{10, 10}, {20, 10}}});
+                                     });
+                                   }},
+                      StartFailure{"OutputRefused", [](CaptureWorld& w) { w.capture.setAddOutputFails(true); }},
+                      StartFailure{"StartRefused",
+                                   [](CaptureWorld& w) {
+                                     w.capture.setStartError(
+                                         platform::NSError{std::string(platform::SCStreamErrorDomain),
+                                                           platform::SCStreamErrorFailedToStart});
+                                   }}),
     [](const ::testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, AStopDuringTheStartStopsTheCaptureAndStoresNoFrame) {
@@ -399,33 +402,36 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"ProcessGone", [](CaptureWorld& w) { w.sim.removeProcess(kPid); }},
         ValidationCase{"ProcessRestarted", [](CaptureWorld& w) { w.sim.setProcessStartTime(kPid, 500, 8); }},
         ValidationCase{"WindowClosed", [](CaptureWorld& w) { w.sim.removeWindow(kWindow); }},
-        ValidationCase{"NumberReusedByAnotherProcess",
-                       [](CaptureWorld& w) {
-                         w.sim.removeWindow(kWindow);
-                         w.sim.addWindow(platform::sim::ScriptedWindow{
-                             .number = kWindow, .pid = 43, .bounds = platform::Rect{{10, 10}, {20, 10}}, .title = "Doc"});
-                       }},
+        ValidationCase{
+            "NumberReusedByAnotherProcess",
+            [](CaptureWorld& w) {
+              w.sim.removeWindow(kWindow);
+              w.sim.addWindow(platform::sim::ScriptedWindow{
+                  .number = kWindow, .pid = 43, .bounds = platform::Rect{{10, 10}, {20, 10}}, .title = "Doc"});
+            }},
         ValidationCase{"ElementMovedAway",
                        [](CaptureWorld& w) {
                          w.sim.setAttribute(w.windowElement, "AXPosition", platform::Point{12, 10});
                        }},
-        ValidationCase{"ElementSilent",
-                       [](CaptureWorld& w) { w.sim.setElementError(w.windowElement, platform::AXError::CannotComplete); }},
+        ValidationCase{
+            "ElementSilent",
+            [](CaptureWorld& w) { w.sim.setElementError(w.windowElement, platform::AXError::CannotComplete); }},
         ValidationCase{"UntitledAmongTwins",
                        [](CaptureWorld& w) {
                          w.sim.setAttribute(w.windowElement, "AXTitle", "");
-                         w.sim.setAttribute(w.sim.applicationElement(kPid), "AXWindows",
-                                            w.sim.values({w.windowElement, w.axWindow(platform::Rect{{10, 10}, {20, 10}}, "")}));
+                         w.sim.setAttribute(
+                             w.sim.applicationElement(kPid), "AXWindows",
+                             w.sim.values({w.windowElement, w.axWindow(platform::Rect{{10, 10}, {20, 10}}, "")}));
                        }}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
 
 TEST(PreviewValidation, ThisProcessesOwnWindowsAreNeverTargets) {
   CaptureWorld world;
   const pid_t self = getpid();
-  world.sim.addApplication(platform::sim::ScriptedApplication{
-      .pid = self, .startTime = std::pair<std::uint64_t, std::uint64_t>{1, 2}});
-  world.sim.addWindow(platform::sim::ScriptedWindow{.number = 9, .pid = self, .bounds = platform::Rect{{0, 0}, {5, 5}},
-                                                .title = "Host"});
+  world.sim.addApplication(
+      platform::sim::ScriptedApplication{.pid = self, .startTime = std::pair<std::uint64_t, std::uint64_t>{1, 2}});
+  world.sim.addWindow(platform::sim::ScriptedWindow{
+      .number = 9, .pid = self, .bounds = platform::Rect{{0, 0}, {5, 5}}, .title = "Host"});
   ElementId element = world.sim.addElement(self);
   world.sim.setAttribute(element, "AXPosition", platform::Point{0, 0});
   world.sim.setAttribute(element, "AXSize", platform::Size{5, 5});

@@ -48,9 +48,12 @@ TEST(EnvelopeTest, ANonFiniteNumberAnywhereReplacesTheWholeResult) {
 }
 
 TEST(EnvelopeTest, EncodeAllocatesANulTerminatedCopyAndRepairsUtf8) {
-  char* text = encode(Object{{"name", std::string("a\xFF" "b")}});
+  char* text = encode(Object{{"name", std::string("a\xFF"
+                                                  "b")}});
   ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text, "{\"name\":\"a\xEF\xBF\xBD" "b\"}");
+  EXPECT_STREQ(text,
+               "{\"name\":\"a\xEF\xBF\xBD"
+               "b\"}");
   std::free(text);
 }
 

@@ -32,8 +32,8 @@ TEST(RegistryHammer, ConcurrentUseKeepsTablesConsistent) {
         pid_t pid = 100 + (i % 4);
         std::optional<std::string> preferred;
         if (i % 3 == 0) preferred = "w" + std::to_string(i % 50);
-        std::string id = registry->windowId(Element::make(static_cast<std::uint64_t>(i % 200), pid), pid, preferred,
-                                            request);
+        std::string id =
+            registry->windowId(Element::make(static_cast<std::uint64_t>(i % 200), pid), pid, preferred, request);
         registry->reportedWindowId("w" + std::to_string(i % 50), request);
         (void)registry->publicWindowId(id);
         (void)registry->windowServerId(id);

@@ -77,11 +77,8 @@ TEST_F(RegistryTest, IdMappingOfUnknownAndUnlinkedIds) {
     std::string scoped;
   };
   const Case scoped[] = {
-      {"ax5", std::string("w12"), "w12"},
-      {"ax5", std::string("w13"), "ax5"},
-      {"w12", std::string("ax5"), "ax5"},
-      {"ax5", std::nullopt, "ax5"},
-      {"w400", std::string("w400"), "w400"},
+      {"ax5", std::string("w12"), "w12"}, {"ax5", std::string("w13"), "ax5"},    {"w12", std::string("ax5"), "ax5"},
+      {"ax5", std::nullopt, "ax5"},       {"w400", std::string("w400"), "w400"},
   };
   for (const auto& c : scoped) EXPECT_EQ(registry->scopedWindowId(c.id, c.scope), c.scoped) << c.id;
   EXPECT_EQ(registry->windowServerId("ax4"), "ax4");
@@ -211,11 +208,11 @@ TEST_F(RegistryTest, ReadFailuresExpireInVirtualTime) {
 }
 
 TEST_F(RegistryTest, PruneDropsIdentitiesWhoseWindowsAreGone) {
-  registry->windowId(win(1), 10, "w1", 1);            // listed by the app
-  registry->windowId(win(2), 10, "w2", 1);            // only on the window server
-  registry->windowId(win(3), 10, std::nullopt, 1);    // gone: ax3
-  registry->windowId(win(4), 20, std::nullopt, 1);    // another process: ax4
-  registry->windowId(win(5), 10, "w5", 1);            // gone, its number owned by another pid
+  registry->windowId(win(1), 10, "w1", 1);          // listed by the app
+  registry->windowId(win(2), 10, "w2", 1);          // only on the window server
+  registry->windowId(win(3), 10, std::nullopt, 1);  // gone: ax3
+  registry->windowId(win(4), 20, std::nullopt, 1);  // another process: ax4
+  registry->windowId(win(5), 10, "w5", 1);          // gone, its number owned by another pid
   std::vector<OnScreenWindow> windows{{.id = 2, .pid = 10, .bounds = {}, .title = {}},
                                       {.id = 5, .pid = 20, .bounds = {}, .title = {}}};
   AXWindowList list{{win(1)}, true};

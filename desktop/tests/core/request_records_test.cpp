@@ -7,9 +7,8 @@
 namespace deskpilot {
 namespace {
 
-const char* const kObserve =
-    R"({"observationId":"o1","scope":{"kind":"desktop"},"maxDepth":8,"maxElements":400,)"
-    R"("maxStringCodeUnits":200,"treeBytes":100000})";
+const char* const kObserve = R"({"observationId":"o1","scope":{"kind":"desktop"},"maxDepth":8,"maxElements":400,)"
+                             R"("maxStringCodeUnits":200,"treeBytes":100000})";
 
 TEST(DecodeObserveTest, ReadsAllSixKeys) {
   auto r = decode<ObserveRequest>(kObserve);
@@ -67,12 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         DecodeCase{"TopLevelArrayFails", R"(["o",{"kind":"desktop"},1,1,1,1])", false},
         DecodeCase{"NotJsonFails", "observe everything", false},
-        DecodeCase{"TrailingTextFails", std::string(kObserve) + " x", false},
-        DecodeCase{"EmptyFails", "", false}),
+        DecodeCase{"TrailingTextFails", std::string(kObserve) + " x", false}, DecodeCase{"EmptyFails", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeTest, InvalidUtf8IsReplacedBeforeDecoding) {
-  std::string text = R"({"observationId":"o)" "\xFF" R"(","scope":{"kind":"desktop"},"maxDepth":1,)"
+  std::string text = R"({"observationId":"o)"
+                     "\xFF"
+                     R"(","scope":{"kind":"desktop"},"maxDepth":1,)"
                      R"("maxElements":1,"maxStringCodeUnits":1,"treeBytes":1})";
   auto r = decode<ObserveRequest>(text);
   ASSERT_TRUE(r);

@@ -6,8 +6,8 @@
 
 #include "deskpilot/deskpilot.h"
 #include "platform/sim/desktop.hpp"
-#include "taken_text.hpp"
 #include "platform/sim/screen_capture.hpp"
+#include "taken_text.hpp"
 
 namespace {
 
@@ -40,7 +40,9 @@ class CaptureEntryPoints : public ::testing::Test {
     sim.setAccessibilityTrusted(true);
     sim.setScreenRecordingAllowed(true);
     sim.addDisplay({.id = 1, .bounds = {{0, 0}, {300, 200}}, .pixelWidth = 600});
-    sim.addApplication({.pid = 77, .bundleIdentifier = "com.example.notes", .localizedName = "Notes",
+    sim.addApplication({.pid = 77,
+                        .bundleIdentifier = "com.example.notes",
+                        .localizedName = "Notes",
                         .startTime = std::pair<std::uint64_t, std::uint64_t>{10, 20}});
     sim.addWindow({.number = 5, .pid = 77, .bounds = {{10, 20}, {100, 50}}, .title = "Note"});
     auto window = sim.addElement(77);
@@ -56,9 +58,9 @@ class CaptureEntryPoints : public ::testing::Test {
 };
 
 TEST_F(CaptureEntryPoints, AnUnreadablePlanLeavesTheOutPointersEmpty) {
-  for (const char* plan : {"not json", R"({"width":0,"height":5,"regions":[]})",
-                           R"({"width":5,"height":-1,"regions":[]})", R"({"width":5,"height":5})",
-                           static_cast<const char*>(nullptr)}) {
+  for (const char* plan :
+       {"not json", R"({"width":0,"height":5,"regions":[]})", R"({"width":5,"height":-1,"regions":[]})",
+        R"({"width":5,"height":5})", static_cast<const char*>(nullptr)}) {
     auto* image = reinterpret_cast<uint8_t*>(0x1);
     intptr_t length = 99;
     EXPECT_EQ(take(dp_capture(plan, 1, &image, &length)),

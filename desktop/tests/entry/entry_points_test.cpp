@@ -49,7 +49,8 @@ TEST_F(EntryPoints, InvalidObserveRequests) {
       nullptr,
   };
   for (const char* request : bad) {
-    EXPECT_EQ(take(dp_observe(request, 3)), R"({"outcome":"failed","code":"internal","message":"Invalid observe request"})")
+    EXPECT_EQ(take(dp_observe(request, 3)),
+              R"({"outcome":"failed","code":"internal","message":"Invalid observe request"})")
         << (request ? request : "(null)");
   }
   // Undeclared keys are ignored and a null window id reads as none.
@@ -79,8 +80,9 @@ TEST_F(EntryPoints, ReleaseDropsTheObservationItNamesAndNothingElse) {
 TEST_F(EntryPoints, AnObservationStoredUnderIllFormedUtf8IsReleasedByTheSameBytes) {
   sim.setAccessibilityTrusted(true);
   const std::string id = "obs\xFF\xE2\x82";
-  const std::string request = R"({"observationId":")" + id +
-                              R"(","scope":{"kind":"desktop"},"maxDepth":4,"maxElements":50,"maxStringCodeUnits":80,"treeBytes":20000})";
+  const std::string request =
+      R"({"observationId":")" + id +
+      R"(","scope":{"kind":"desktop"},"maxDepth":4,"maxElements":50,"maxStringCodeUnits":80,"treeBytes":20000})";
   ASSERT_NE(take(dp_observe(request.c_str(), 5)).find(R"("outcome":"ok")"), std::string::npos);
   const std::string stored = "obs\xEF\xBF\xBD\xEF\xBF\xBD";
   ASSERT_TRUE(deskpilot::registry().observation(stored));

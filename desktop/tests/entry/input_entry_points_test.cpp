@@ -45,10 +45,10 @@ TEST_F(InputEntryPoints, PostInputDecodesChecksAndPosts) {
   sim.addApplication({.pid = 640, .launchDate = 12.5, .bundlePath = "/Applications/Plain.app"});
   sim.fileManager().setDirectory("/Applications/Plain.app/Contents/Frameworks", {});
   sim.addWindow({.number = 64, .pid = 640, .bounds = {{10, 10}, {100, 100}}});
-  EXPECT_EQ(take(dp_post_input(
-                R"({"type":"mouse","event":"down","x":60,"y":70,"agent":9,"pid":640,"processStartedAt":12.5,)"
-                R"("windowNumber":64})")),
-            R"({"outcome":"ok"})");
+  EXPECT_EQ(
+      take(dp_post_input(R"({"type":"mouse","event":"down","x":60,"y":70,"agent":9,"pid":640,"processStartedAt":12.5,)"
+                         R"("windowNumber":64})")),
+      R"({"outcome":"ok"})");
   auto posted = sim.events().posted();
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].route, platform::sim::PostRoute::Tap);

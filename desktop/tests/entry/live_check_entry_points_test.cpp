@@ -49,12 +49,21 @@ struct InspectedDesktop {
     sim.reset();
     sim.setAccessibilityTrusted(true);
     sim.useVirtualClock(1000.0);
-    sim.addApplication({.pid = 71, .bundleIdentifier = "com.example.front", .localizedName = "Front",
-                        .launchDate = 1700000500, .active = true, .bundlePath = "/Applications/Front.app"});
-    sim.addApplication({.pid = 70, .bundleIdentifier = "com.example.notes", .localizedName = "Notes",
-                        .launchDate = 1700000000.123456789, .bundlePath = "/Applications/Notes.app"});
+    sim.addApplication({.pid = 71,
+                        .bundleIdentifier = "com.example.front",
+                        .localizedName = "Front",
+                        .launchDate = 1700000500,
+                        .active = true,
+                        .bundlePath = "/Applications/Front.app"});
+    sim.addApplication({.pid = 70,
+                        .bundleIdentifier = "com.example.notes",
+                        .localizedName = "Notes",
+                        .launchDate = 1700000000.123456789,
+                        .bundlePath = "/Applications/Notes.app"});
     sim.addApplication({.pid = 72, .localizedName = "Other", .launchDate = 3});
-    sim.addApplication({.pid = 73, .localizedName = "Away", .launchDate = 1699999999.987654321,
+    sim.addApplication({.pid = 73,
+                        .localizedName = "Away",
+                        .launchDate = 1699999999.987654321,
                         .bundlePath = "/Applications/Away.app"});
     sim.fileManager().setDirectory("/Applications/Notes.app/Contents/Frameworks", {});
     sim.fileManager().setDirectory("/Applications/Away.app/Contents/Frameworks", {});
@@ -135,32 +144,29 @@ TEST(InspectionEntryPoints, PostingAgreesWithTheBackgroundAssessment) {
     int windowOnly = 0;
     int refused = 0;
     int throughPlaceholder = 0;
-  for (double x = 60; x < 560; x += 23.3) {
-    for (double y = 60; y < 460; y += 21.7) {
-      Value request = Object{{"observationId", "g"},
-                             {"windowId", target},
-                             {"point", Object{{"x", x}, {"y", y}}},
-                             {"maxStringCodeUnits", 80},
-                             {"backgroundPointer", true},
-                             {"allowWindowOnly", true}};
-      Value inspected = parsed(take(dp_inspect(written(request).c_str(), ++id)));
-      const Value* facts = inspected.find("backgroundPointer");
-      ASSERT_TRUE(facts && facts->is_object()) << written(inspected);
-      Object press{{"type", "mouse"}, {"event", "down"}, {"x", x}, {"y", y}, {"agent", 1}, {"windowOnly", true}};
-      for (const char* key : {"pid", "processStartedAt", "windowNumber", "menuBarPlaceholder"}) {
-        if (!facts->find(key)->is_null()) press.insert_or_assign(key, *facts->find(key));
-      }
-      std::string answer = take(dp_post_input(written(press).c_str()));
-      if (facts->find("windowOnly")->as_bool()) {
-        ++windowOnly;
-        if (!facts->find("menuBarPlaceholder")->is_null()) ++throughPlaceholder;
-        EXPECT_EQ(answer, R"({"outcome":"ok"})") << x << "," << y << " " << written(*facts);
-      } else {
-        ++refused;
-        EXPECT_NE(answer, R"({"outcome":"ok"})") << x << "," << y << " " << written(*facts);
+    for (double x = 60; x < 560; x += 23.3) {
+      for (double y = 60; y < 460; y += 21.7) {
+        Value request =
+            Object{{"observationId", "g"},     {"windowId", target},        {"point", Object{{"x", x}, {"y", y}}},
+                   {"maxStringCodeUnits", 80}, {"backgroundPointer", true}, {"allowWindowOnly", true}};
+        Value inspected = parsed(take(dp_inspect(written(request).c_str(), ++id)));
+        const Value* facts = inspected.find("backgroundPointer");
+        ASSERT_TRUE(facts && facts->is_object()) << written(inspected);
+        Object press{{"type", "mouse"}, {"event", "down"}, {"x", x}, {"y", y}, {"agent", 1}, {"windowOnly", true}};
+        for (const char* key : {"pid", "processStartedAt", "windowNumber", "menuBarPlaceholder"}) {
+          if (!facts->find(key)->is_null()) press.insert_or_assign(key, *facts->find(key));
+        }
+        std::string answer = take(dp_post_input(written(press).c_str()));
+        if (facts->find("windowOnly")->as_bool()) {
+          ++windowOnly;
+          if (!facts->find("menuBarPlaceholder")->is_null()) ++throughPlaceholder;
+          EXPECT_EQ(answer, R"({"outcome":"ok"})") << x << "," << y << " " << written(*facts);
+        } else {
+          ++refused;
+          EXPECT_NE(answer, R"({"outcome":"ok"})") << x << "," << y << " " << written(*facts);
+        }
       }
     }
-  }
     // The grid covers both verdicts, and the window on another Space is
     // reached through its menu-bar stand-in.
     EXPECT_GT(windowOnly, 50);
@@ -171,10 +177,13 @@ TEST(InspectionEntryPoints, PostingAgreesWithTheBackgroundAssessment) {
 
 TEST(InspectionEntryPoints, AnswersAndFinishesEveryRequest) {
   InspectedDesktop desktop;
-  const std::string malformedInspect = R"({"outcome":"failed","code":"internal","message":"Malformed inspect request"})";
-  const std::string malformedSubtree = R"({"outcome":"failed","code":"internal","message":"Malformed subtree request"})";
-  for (const char* text : {static_cast<const char*>(nullptr), "", "{", R"({"observationId":"g","maxStringCodeUnits":0})",
-                           R"({"observationId":"g","activation":{"type":"key","keyCode":36,"down":true}})"}) {
+  const std::string malformedInspect =
+      R"({"outcome":"failed","code":"internal","message":"Malformed inspect request"})";
+  const std::string malformedSubtree =
+      R"({"outcome":"failed","code":"internal","message":"Malformed subtree request"})";
+  for (const char* text :
+       {static_cast<const char*>(nullptr), "", "{", R"({"observationId":"g","maxStringCodeUnits":0})",
+        R"({"observationId":"g","activation":{"type":"key","keyCode":36,"down":true}})"}) {
     EXPECT_EQ(take(dp_inspect(text, 3)), malformedInspect) << (text ? text : "(null)");
   }
   for (const char* text : {static_cast<const char*>(nullptr), "[]",

@@ -102,9 +102,13 @@ TEST(SubtreeEntryPoint, EveryElementIsWalkedOnceWhateverTheLimits) {
   const Case cases[] = {
       {"a tree without back references", [](LoopDesktop&) {}},
       {"an element among its own children",
-       [](LoopDesktop& d) { d.sim.setAttribute(d.a, "AXChildren", d.sim.values({d.a1, d.a})); }},
+       [](LoopDesktop& d) {
+         d.sim.setAttribute(d.a, "AXChildren", d.sim.values({d.a1, d.a}));
+       }},
       {"an element listing the root and its own parent",
-       [](LoopDesktop& d) { d.sim.setAttribute(d.a1, "AXChildren", d.sim.values({d.panel, d.a, d.a})); }},
+       [](LoopDesktop& d) {
+         d.sim.setAttribute(d.a1, "AXChildren", d.sim.values({d.panel, d.a, d.a}));
+       }},
       {"two elements that list each other",
        [](LoopDesktop& d) {
          d.sim.setAttribute(d.a, "AXChildren", d.sim.values({d.a1, d.b}));

@@ -13,8 +13,7 @@ const std::string kNotLive =
 
 TEST(WindowEntryPoints, RequestsThatDoNotDecode) {
   WindowDesktop desktop;
-  const std::string malformedAction =
-      R"({"outcome":"failed","code":"internal","message":"Malformed window action"})";
+  const std::string malformedAction = R"({"outcome":"failed","code":"internal","message":"Malformed window action"})";
   for (const char* request : {
            "",
            "not json",
@@ -73,9 +72,9 @@ TEST(WindowEntryPoints, FinishTheRequestIdEvenWhenTheRequestDoesNotDecode) {
 // once instead of waiting for the main queue it occupies.
 TEST(WindowEntryPoints, TilingStartedOnTheMainThreadDoesNotWaitForItself) {
   WindowDesktop desktop;
-  EXPECT_EQ(take(dp_window_action(R"({"observationId":"o","windowId":"w11","action":"tile_window","layout":"right"})",
-                                  7)),
-            R"({"outcome":"ok","bounds":{"x":720,"y":25,"width":720,"height":875}})");
+  EXPECT_EQ(
+      take(dp_window_action(R"({"observationId":"o","windowId":"w11","action":"tile_window","layout":"right"})", 7)),
+      R"({"outcome":"ok","bounds":{"x":720,"y":25,"width":720,"height":875}})");
   EXPECT_EQ(desktop.sim.pendingMainTasks(), 0u);
   EXPECT_EQ(take(dp_activate(R"({"observationId":"o","windowId":"w11"})", 8)), R"({"outcome":"ok"})");
   EXPECT_EQ(desktop.sim.windowOrder().front(), 11u);
@@ -122,9 +121,9 @@ TEST(WindowEntryPoints, AWindowThatLeavesTheScreenBeforeItsBoundsAreConfirmed) {
         leave();
       }
     });
-    EXPECT_EQ(take(dp_window_action(R"({"observationId":"o","windowId":"w11","action":"move_window","x":300,"y":200})",
-                                    11)),
-              c.answer)
+    EXPECT_EQ(
+        take(dp_window_action(R"({"observationId":"o","windowId":"w11","action":"move_window","x":300,"y":200})", 11)),
+        c.answer)
         << c.what;
     sim.setCallHook(nullptr);
   }

@@ -53,8 +53,7 @@ TEST(WindowThreads, ATileGivesUpOnAMainThreadThatDoesNotServe) {
     return take(
         dp_window_action(R"({"observationId":"o","windowId":"w11","action":"tile_window","layout":"left"})", 14));
   });
-  EXPECT_EQ(answer.get(),
-            R"({"outcome":"failed","code":"internal","message":"Cannot find the window display"})");
+  EXPECT_EQ(answer.get(), R"({"outcome":"failed","code":"internal","message":"Cannot find the window display"})");
   EXPECT_DOUBLE_EQ(desktop.sim.systemUptime(), start + 2.0);
   EXPECT_TRUE(desktop.sim.writes().empty());
   // Served late, the lookup no longer runs.

@@ -57,9 +57,8 @@ TEST(AgentInput, TheFirstMainThreadReadStartsTheWatch) {
   WatchScene s;
   s.sim.addApplication({.pid = 700, .active = true});
   s.sim.keyboardLayouts().setKbdType(43);
-  EXPECT_EQ(s.inputStateText(),
-            R"({"secondsSinceInput":1000,"secureInput":false,"observer":)" + std::string(kFreshObserver) +
-                R"(,"foregroundPid":700})");
+  EXPECT_EQ(s.inputStateText(), R"({"secondsSinceInput":1000,"secureInput":false,"observer":)" +
+                                    std::string(kFreshObserver) + R"(,"foregroundPid":700})");
   auto monitors = s.sim.eventMonitors().monitors();
   ASSERT_EQ(monitors.size(), 2u);
   EXPECT_FALSE(monitors[0].local);
@@ -141,9 +140,8 @@ TEST(AgentInput, WhatCountsAsTheUsersInput) {
       {"another system-defined event", [](WatchScene&) { return UserEvent{.type = 14, .subtype = 7}; }, kFreshObserver},
       {"an event stamped in the future", [](WatchScene&) { return UserEvent{.type = 11, .timestamp = 1005.0}; },
        external},
-      {"an event sent to this application", [](WatchScene&) {
-         return UserEvent{.type = 22, .toThisApplication = true};
-       }, external},
+      {"an event sent to this application",
+       [](WatchScene&) { return UserEvent{.type = 22, .toThisApplication = true}; }, external},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,8 +206,7 @@ TEST(AgentInput, WithoutTrustThereIsNoWatch) {
   s.sim.setAccessibilityTrusted(false);
   s.sim.events().setSecureEventInput(true);
   s.sim.addApplication({.pid = 700, .active = true});
-  EXPECT_EQ(s.inputStateText(),
-            R"({"secondsSinceInput":1000,"secureInput":true,"observer":null,"foregroundPid":700})");
+  EXPECT_EQ(s.inputStateText(), R"({"secondsSinceInput":1000,"secureInput":true,"observer":null,"foregroundPid":700})");
   EXPECT_TRUE(s.unwatched());
 }
 

@@ -84,8 +84,9 @@ struct BuildCase {
 };
 
 TEST(EventBuilding, EveryTypeFlagButtonAndBoundary) {
-  const std::string emoji10 = "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82\xF0\x9F\x98\x83\xF0\x9F\x98\x84"
-                              "\xF0\x9F\x98\x85\xF0\x9F\x98\x86\xF0\x9F\x98\x87\xF0\x9F\x98\x88\xF0\x9F\x98\x89";
+  const std::string emoji10 =
+      "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82\xF0\x9F\x98\x83\xF0\x9F\x98\x84"
+      "\xF0\x9F\x98\x85\xF0\x9F\x98\x86\xF0\x9F\x98\x87\xF0\x9F\x98\x88\xF0\x9F\x98\x89";
   const std::string text20 = R"({"type":"text","agent":1,"text":")" + emoji10 + "\"}";
   const std::string text21 = R"({"type":"text","agent":1,"text":")" + emoji10 + "a\"}";
   const std::string plain20 = R"({"type":"text","agent":1,"flags":["meta"],"text":"abcdefghijklmnopqrst"})";
@@ -111,8 +112,8 @@ TEST(EventBuilding, EveryTypeFlagButtonAndBoundary) {
       // Text: 1 to 20 UTF-16 units, a down and an up on key code 0, never flags.
       {text20.c_str(), {"type 10 key 0 at 12,34 text " + emoji10, "type 11 key 0 at 12,34 text " + emoji10}},
       {text21.c_str(), {}},
-      {plain20.c_str(), {"type 10 key 0 at 12,34 text abcdefghijklmnopqrst",
-                         "type 11 key 0 at 12,34 text abcdefghijklmnopqrst"}},
+      {plain20.c_str(),
+       {"type 10 key 0 at 12,34 text abcdefghijklmnopqrst", "type 11 key 0 at 12,34 text abcdefghijklmnopqrst"}},
       {R"({"type":"text","text":"","agent":1})", {}},
       {R"({"type":"text","agent":1})", {}},
       // Mouse: every phase and button.

@@ -40,9 +40,11 @@ struct InputScene {
   InputScene() {
     sim.setAccessibilityTrusted(true);
     sim.useVirtualClock(1000);
-    sim.addApplication({.pid = 501, .localizedName = "Notes", .launchDate = 1700000000.25,
-                        .bundlePath = "/Applications/Notes.app"});
-    sim.addApplication({.pid = 502, .localizedName = "Browser", .launchDate = 1700000100.5,
+    sim.addApplication(
+        {.pid = 501, .localizedName = "Notes", .launchDate = 1700000000.25, .bundlePath = "/Applications/Notes.app"});
+    sim.addApplication({.pid = 502,
+                        .localizedName = "Browser",
+                        .launchDate = 1700000100.5,
                         .bundlePath = "/Applications/Browser.app/"});
     sim.addApplication({.pid = 503, .localizedName = "Tool", .launchDate = 1700000200});
     sim.addApplication({.pid = 601, .localizedName = "Other", .launchDate = 1});
@@ -61,10 +63,8 @@ struct InputScene {
   // does not give.
   void window(std::uint32_t number, pid_t pid, platform::Rect bounds, double alpha, bool onScreen = true,
               const char* name = nullptr) {
-    platform::CFValue::Dictionary b{{"X", bounds.origin.x},
-                                    {"Y", bounds.origin.y},
-                                    {"Width", bounds.size.width},
-                                    {"Height", bounds.size.height}};
+    platform::CFValue::Dictionary b{
+        {"X", bounds.origin.x}, {"Y", bounds.origin.y}, {"Width", bounds.size.width}, {"Height", bounds.size.height}};
     platform::CFValue::Dictionary entry{{"kCGWindowNumber", static_cast<long long>(number)},
                                         {"kCGWindowOwnerPID", static_cast<long long>(pid)},
                                         {"kCGWindowLayer", 0},

@@ -121,8 +121,8 @@ TEST(BackgroundPointer, TransportOfChromiumApplications) {
       {"a Chromium application", chromiumNotes, true, "true true 1700000000.1234567"},
       {"a Chromium application, no run-time symbols", chromiumNotes, false, "true false 1700000000.1234567"},
       {"an application that quit", [](InspectScene& s) { s.sim.terminateApplication(501); }, true, "true true null"},
-      {"an application that quit, no run-time symbols", [](InspectScene& s) { s.sim.terminateApplication(501); },
-       false, "true false null"},
+      {"an application that quit, no run-time symbols", [](InspectScene& s) { s.sim.terminateApplication(501); }, false,
+       "true false null"},
   };
   for (const auto& c : cases) {
     auto s = std::make_unique<InspectScene>();
@@ -218,11 +218,14 @@ TEST(OffSpaceMenuBarPlaceholder, TheOneStandInWindowOrNothing) {
       {"a hit that is not the menu bar",
        [](OffSpace& d) { d.sim.setAttribute(d.notes, "AXMenuBar", d.sim.value(d.draft)); }, std::nullopt},
       {"a menu bar over the point",
-       [](OffSpace& d) { d.sim.setAttribute(d.menuBar, "AXSize", platform::Size{1440, 300}); }, std::nullopt},
+       [](OffSpace& d) {
+         d.sim.setAttribute(d.menuBar, "AXSize", platform::Size{1440, 300});
+       },
+       std::nullopt},
       {"no stand-in window",
        [](OffSpace& d) {
-         d.windowList({{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300), .title = "Draft",
-                        .onScreen = false}});
+         d.windowList(
+             {{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300), .title = "Draft", .onScreen = false}});
        },
        std::nullopt},
       {"two stand-in windows",
@@ -232,16 +235,16 @@ TEST(OffSpaceMenuBarPlaceholder, TheOneStandInWindowOrNothing) {
        std::nullopt},
       {"a titled window is no stand-in",
        [](OffSpace& d) {
-         d.windowList({{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300), .title = "Draft",
-                        .onScreen = false},
-                       {.number = 12, .pid = 501, .bounds = rect(0, 0, 1440, 900), .title = "M", .onScreen = false}});
+         d.windowList(
+             {{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300), .title = "Draft", .onScreen = false},
+              {.number = 12, .pid = 501, .bounds = rect(0, 0, 1440, 900), .title = "M", .onScreen = false}});
        },
        std::nullopt},
       {"a stand-in of another application",
        [](OffSpace& d) {
-         d.windowList({{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300), .title = "Draft",
-                        .onScreen = false},
-                       {.number = 12, .pid = 502, .bounds = rect(0, 0, 1440, 900), .title = "", .onScreen = false}});
+         d.windowList(
+             {{.number = 11, .pid = 501, .bounds = rect(100, 100, 400, 300), .title = "Draft", .onScreen = false},
+              {.number = 12, .pid = 502, .bounds = rect(0, 0, 1440, 900), .title = "", .onScreen = false}});
        },
        std::nullopt},
       {"windows that cannot be counted",

@@ -41,10 +41,17 @@ struct InspectScene : ScriptedDesktop {
   Observation observation;
 
   InspectScene() {
-    sim.addApplication({.pid = 501, .bundleIdentifier = "com.example.notes", .localizedName = "Notes",
-                        .launchDate = kNotesLaunch, .bundlePath = "/Applications/Notes.app"});
-    sim.addApplication({.pid = 502, .bundleIdentifier = "com.example.front", .localizedName = "Front",
-                        .launchDate = 1700000500, .active = true, .bundlePath = "/Applications/Front.app"});
+    sim.addApplication({.pid = 501,
+                        .bundleIdentifier = "com.example.notes",
+                        .localizedName = "Notes",
+                        .launchDate = kNotesLaunch,
+                        .bundlePath = "/Applications/Notes.app"});
+    sim.addApplication({.pid = 502,
+                        .bundleIdentifier = "com.example.front",
+                        .localizedName = "Front",
+                        .launchDate = 1700000500,
+                        .active = true,
+                        .bundlePath = "/Applications/Front.app"});
     sim.fileManager().setDirectory("/Applications/Notes.app/Contents/Frameworks", {});
     sim.fileManager().setDirectory("/Applications/Front.app/Contents/Frameworks", {});
     sim.addWindow({.number = 21, .pid = 502, .bounds = rect(600, 0, 300, 300), .title = "Front"});
@@ -93,9 +100,9 @@ struct InspectScene : ScriptedDesktop {
 
   // A control of a window, its "AXWindow" that window.
   ElementId control(pid_t pid, ElementId window, const std::string& role, platform::Rect frame) {
-    return element(pid, role,
-                   {{"AXPosition", frame.origin}, {"AXSize", frame.size}, {"AXWindow", sim.value(window)},
-                    {"AXEnabled", true}});
+    return element(
+        pid, role,
+        {{"AXPosition", frame.origin}, {"AXSize", frame.size}, {"AXWindow", sim.value(window)}, {"AXEnabled", true}});
   }
 
   // Stores the observation as "o" (again, after a test changed it).

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/decode.hpp"
@@ -24,9 +24,9 @@ using testing::InspectScene;
 using testing::member;
 using testing::rect;
 
-const std::set<std::string> kTenKeys{"outcome",     "targetWindow", "foregroundWindowId", "element",
-                                     "focus",       "hit",          "windowAtPoint",      "hitWindowId",
-                                     "targetAppFocus", "backgroundPointer"};
+const std::set<std::string> kTenKeys{
+    "outcome", "targetWindow",  "foregroundWindowId", "element",        "focus",
+    "hit",     "windowAtPoint", "hitWindowId",        "targetAppFocus", "backgroundPointer"};
 
 std::set<std::string> keysOf(const Value& v) {
   std::set<std::string> keys;
@@ -115,12 +115,11 @@ TEST_F(InspectTest, PlainInspection) {
 
 TEST_F(InspectTest, TargetWindowWithItsApplicationAndFocus) {
   Value v = inspected(R"("windowId":"w11")");
-  EXPECT_EQ(member(v, "targetWindow"),
-            R"({"windowId":"w11","appId":"com.example.notes","title":"Draft",)"
-            R"("bounds":{"x":100,"y":100,"width":400,"height":300}})");
+  EXPECT_EQ(member(v, "targetWindow"), R"({"windowId":"w11","appId":"com.example.notes","title":"Draft",)"
+                                       R"("bounds":{"x":100,"y":100,"width":400,"height":300}})");
   EXPECT_EQ(member(v, "targetAppFocus"),
-            encodeText(Object{{"pid", 501}, {"mainWindow", true}, {"focus", "same"},
-                              {"processStartedAt", testing::kNotesLaunch}}));
+            encodeText(Object{
+                {"pid", 501}, {"mainWindow", true}, {"focus", "same"}, {"processStartedAt", testing::kNotesLaunch}}));
   // A window known to the window server alone: no element, so no focus facts.
   d.sim.addApplication({.pid = 1234, .localizedName = "Bare"});
   d.sim.addWindow({.number = 31, .pid = 1234, .bounds = rect(0, 400, 50, 60), .title = "abcdefghij"});
@@ -129,7 +128,9 @@ TEST_F(InspectTest, TargetWindowWithItsApplicationAndFocus) {
             R"({"windowId":"w31","appId":"pid:1234","title":"abcd","bounds":{"x":0,"y":400,"width":50,"height":60}})");
   EXPECT_EQ(member(v, "targetAppFocus"), "null");
   // A cut that would end on a high surrogate keeps one unit fewer.
-  d.sim.setAttribute(d.draft, "AXTitle", "abc\xF0\x9F\x98\x80" "def");
+  d.sim.setAttribute(d.draft, "AXTitle",
+                     "abc\xF0\x9F\x98\x80"
+                     "def");
   v = inspected(R"("windowId":"w11","maxStringCodeUnits":4)");
   EXPECT_EQ(member(*v.find("targetWindow"), "title"), R"("abc")");
   EXPECT_EQ(member(*v.find("targetWindow"), "appId"), R"("com.")");
@@ -139,9 +140,8 @@ TEST_F(InspectTest, AWindowTheServerNoLongerListsCountsWhileItsElementIsAnObserv
   d.sim.removeWindow(11);
   d.sim.setAttribute(d.draft, "AXPosition", platform::Point{110, 120});
   Value v = inspected(R"("windowId":"w11","point":{"x":130,"y":210},"backgroundPointer":true)");
-  EXPECT_EQ(member(v, "targetWindow"),
-            R"({"windowId":"w11","appId":"com.example.notes","title":"Draft",)"
-            R"("bounds":{"x":110,"y":120,"width":400,"height":300}})");
+  EXPECT_EQ(member(v, "targetWindow"), R"({"windowId":"w11","appId":"com.example.notes","title":"Draft",)"
+                                       R"("bounds":{"x":110,"y":120,"width":400,"height":300}})");
   EXPECT_EQ(member(*v.find("targetAppFocus"), "mainWindow"), "true");
   // Without a window-server record there is no background assessment.
   EXPECT_EQ(member(v, "backgroundPointer"), "null");
@@ -199,8 +199,8 @@ TEST_F(InspectTest, LiveElement) {
       {"too slow for its second", [](InspectScene& s) { s.sim.setDelay(s.field, 2.0); }, "unavailable"},
       {"failing", [](InspectScene& s) { s.sim.setElementError(s.field, AXError::Failure); }, "unavailable"},
       {"no parent", [](InspectScene& s) { s.sim.setAttribute(s.field, "AXParent", platform::CFValue()); }, "missing"},
-      {"parent gone",
-       [](InspectScene& s) { s.sim.setAttributeError(s.field, "AXParent", AXError::InvalidUIElement); }, "missing"},
+      {"parent gone", [](InspectScene& s) { s.sim.setAttributeError(s.field, "AXParent", AXError::InvalidUIElement); },
+       "missing"},
       {"parent unreadable",
        [](InspectScene& s) { s.sim.setAttributeError(s.field, "AXParent", AXError::CannotComplete); }, "unavailable"},
       {"parent not an element", [](InspectScene& s) { s.sim.setAttribute(s.field, "AXParent", "x"); }, "missing"},
@@ -216,8 +216,7 @@ TEST_F(InspectTest, LiveElement) {
   // Only the element itself waits at most one second.
   auto s = std::make_unique<InspectScene>();
   s->sim.setDelay(s->field, 0.9);
-  EXPECT_EQ(member(*s->inspectValue(inspectRequest(R"("elementIndex":1)")).find("element"), "identity"),
-            R"("same")");
+  EXPECT_EQ(member(*s->inspectValue(inspectRequest(R"("elementIndex":1)")).find("element"), "identity"), R"("same")");
 }
 
 TEST_F(InspectTest, KeyboardFocusComparedWithTheObservedOne) {
@@ -263,12 +262,13 @@ TEST_F(InspectTest, AnActivationOnlyGetsTheMenuPolicyVerdict) {
   // Without the host's chords every menu item is refused.
   ElementId item = d.element(502, "AXMenuItem", {{"AXTitle", "Quit Front"}});
   d.sim.addElementAt(rect(0, 0, 50, 20), item);
-  EXPECT_EQ(d.run(R"({"observationId":"o","maxStringCodeUnits":8,"activation":{"type":"mouse","event":"up","x":1,"y":1}})"),
-            std::string(R"({"outcome":"policy_denied","message":")") + std::string(kMenuPolicyDeniedMessage) + R"("})");
+  EXPECT_EQ(
+      d.run(R"({"observationId":"o","maxStringCodeUnits":8,"activation":{"type":"mouse","event":"up","x":1,"y":1}})"),
+      std::string(R"({"outcome":"policy_denied","message":")") + std::string(kMenuPolicyDeniedMessage) + R"("})");
   d.registry->cancel(3);
-  EXPECT_EQ(d.run(R"({"observationId":"o","maxStringCodeUnits":8,"activation":{"type":"key","keyCode":36,"down":true}})",
-                  3),
-            R"({"outcome":"cancelled"})");
+  EXPECT_EQ(
+      d.run(R"({"observationId":"o","maxStringCodeUnits":8,"activation":{"type":"key","keyCode":36,"down":true}})", 3),
+      R"({"outcome":"cancelled"})");
 }
 
 // A cancel that arrives while the target window is read is honoured before

@@ -36,22 +36,29 @@ std::vector<ElementId> nested(ScriptedDesktop& d, int n) {
 TEST(Chain, IndexesOfTheHitElementAndItsAncestors) {
   struct Case {
     const char* what;
-    int depth;                                   // elements under the application
-    std::vector<std::pair<int, int>> observed;   // (position in the line from the top, index in refs)
+    int depth;                                  // elements under the application
+    std::vector<std::pair<int, int>> observed;  // (position in the line from the top, index in refs)
     std::function<void(ScriptedDesktop&, const std::vector<ElementId>&)> script;
     const char* chain;
   };
   const Case cases[] = {
-      {"observed element in an observed parent in an unobserved grandparent", 3, {{3, 7}, {2, 3}}, nullptr,
+      {"observed element in an observed parent in an unobserved grandparent",
+       3,
+       {{3, 7}, {2, 3}},
+       nullptr,
        R"([{"status":"ok","chain":[7,3,null,null]}])"},
       {"nothing observed", 1, {}, nullptr, R"([{"status":"ok","chain":[null,null]}])"},
       {"deeper than the chain goes", 70, {{70, 0}, {7, 1}}, nullptr, nullptr},
-      {"a parent that cannot be read ends the chain", 3, {{3, 7}, {2, 3}},
+      {"a parent that cannot be read ends the chain",
+       3,
+       {{3, 7}, {2, 3}},
        [](ScriptedDesktop& d, const std::vector<ElementId>& line) {
          d.sim.setAttributeError(line[2], "AXParent", AXError::CannotComplete);
        },
        R"([{"status":"ok","chain":[7,3]}])"},
-      {"a parent that is no element ends the chain", 3, {{3, 7}},
+      {"a parent that is no element ends the chain",
+       3,
+       {{3, 7}},
        [](ScriptedDesktop& d, const std::vector<ElementId>& line) { d.sim.setAttribute(line[3], "AXParent", 5); },
        R"([{"status":"ok","chain":[7]}])"},
   };
@@ -107,10 +114,10 @@ class PointHitTestTest : public ::testing::Test {
     AXReader reader(d.sim, d.sim);
     platform::Element systemWide = d.sim.createSystemWide();
     PointHit p = pointHitTest(d.desk(), reader, d.observation, systemWide, {x, y}, windowId);
-    return encodeText(support::json::Object{
-        {"hit", p.hit},
-        {"hitWindowId", p.hitWindowId ? support::json::Value(*p.hitWindowId) : nullptr},
-        {"windowAtPoint", p.windowAtPoint ? support::json::Value(*p.windowAtPoint) : nullptr}});
+    return encodeText(
+        support::json::Object{{"hit", p.hit},
+                              {"hitWindowId", p.hitWindowId ? support::json::Value(*p.hitWindowId) : nullptr},
+                              {"windowAtPoint", p.windowAtPoint ? support::json::Value(*p.windowAtPoint) : nullptr}});
   }
 };
 
@@ -180,7 +187,8 @@ TEST_F(PointHitTestTest, AHitInAnOpenMenuBelongsToTheForegroundWindow) {
   d.sim.addElementAt(rect(650, 310, 100, 20), item);
   d.sim.addWindow({.number = 80, .pid = 502, .bounds = rect(650, 310, 100, 20), .layer = 101});
   d.observation.refs.push_back(d.sim.reference(menu));  // index 5
-  const std::string inMenu = R"({"hit":{"status":"ok","chain":[null,5,null]},"hitWindowId":"w21","windowAtPoint":"w80"})";
+  const std::string inMenu =
+      R"({"hit":{"status":"ok","chain":[null,5,null]},"hitWindowId":"w21","windowAtPoint":"w80"})";
   EXPECT_EQ(test(660, 315), inMenu);
   EXPECT_EQ(test(660, 315, "w21"), inMenu);
   // The item itself recorded: its own role counts.
@@ -196,7 +204,8 @@ TEST_F(PointHitTestTest, AHitInAnOpenMenuBelongsToTheForegroundWindow) {
   // Not when the observation has no pid for that window, or another one.
   d.observation.pids.erase("ax1");
   d.observation.pids["w21"] = 501;
-  const std::string noWindow = R"({"hit":{"status":"ok","chain":[5,null,null]},"hitWindowId":null,"windowAtPoint":"w80"})";
+  const std::string noWindow =
+      R"({"hit":{"status":"ok","chain":[5,null,null]},"hitWindowId":null,"windowAtPoint":"w80"})";
   EXPECT_EQ(test(660, 315), noWindow);
   d.observation.pids.erase("w21");
   EXPECT_EQ(test(660, 315), noWindow);

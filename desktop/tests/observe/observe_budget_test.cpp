@@ -44,7 +44,9 @@ TEST(ObserveBudget, DesktopDeadlineApplicationSliceAndCallTimeOut) {
   for (int i = 0; i < kApps; ++i) {
     pid_t pid = 201 + i;
     d.sim.addApplication({.pid = pid, .bundleIdentifier = "com.example.slow" + std::to_string(i)});
-    d.sim.addWindow({.number = static_cast<std::uint32_t>(300 + i), .pid = pid, .bounds = rect(i * 10.0, 0, 100, 100),
+    d.sim.addWindow({.number = static_cast<std::uint32_t>(300 + i),
+                     .pid = pid,
+                     .bounds = rect(i * 10.0, 0, 100, 100),
                      .title = "Slow"});
     std::vector<platform::sim::ElementId> windows;
     for (int w = 0; w < 6; ++w) {
@@ -75,8 +77,9 @@ TEST(ObserveBudget, DesktopDeadlineApplicationSliceAndCallTimeOut) {
   EXPECT_EQ(windowListReads(calls, 201 + kApps - 1), 0u);
 
   EXPECT_TRUE(result.find("truncated")->as_bool());
-  EXPECT_NE(reason(result).find("The desktop accessibility read ran out of time; some windows or elements were omitted"),
-            std::string::npos);
+  EXPECT_NE(
+      reason(result).find("The desktop accessibility read ran out of time; some windows or elements were omitted"),
+      std::string::npos);
   EXPECT_EQ(support::json::write(*result.find("focus")).value(),
             R"({"status":"unavailable","reason":"The desktop read did not have time to check focus"})");
   EXPECT_EQ(result.find("windows")->as_array().size(), static_cast<std::size_t>(kApps));

@@ -19,17 +19,19 @@
 namespace deskpilot::testing {
 
 struct ObserveScenario : ScriptedDesktop {
-  ElementId notesWindow{}, saveButton{}, nameField{}, group{}, label{}, menuBar{}, appleItem{}, fileItem{},
-      fileMenu{};
+  ElementId notesWindow{}, saveButton{}, nameField{}, group{}, label{}, menuBar{}, appleItem{}, fileItem{}, fileMenu{};
   ElementId paletteWindow{}, closeButton{}, minimizedWindow{};
   ElementId twinA{}, twinB{}, safariWindow{};
 
   ObserveScenario() {
-    sim.addApplication({.pid = 101, .bundleIdentifier = "com.example.notes", .localizedName = "Notes",
-                        .active = true, .startTime = std::pair<std::uint64_t, std::uint64_t>{1700000000, 5}});
+    sim.addApplication({.pid = 101,
+                        .bundleIdentifier = "com.example.notes",
+                        .localizedName = "Notes",
+                        .active = true,
+                        .startTime = std::pair<std::uint64_t, std::uint64_t>{1700000000, 5}});
     sim.addApplication({.pid = 102, .bundleIdentifier = "com.example.frozen", .localizedName = "Frozen"});
-    sim.addApplication({.pid = 103, .bundleIdentifier = "com.example.hidden", .localizedName = "Hidden",
-                        .hidden = true});
+    sim.addApplication(
+        {.pid = 103, .bundleIdentifier = "com.example.hidden", .localizedName = "Hidden", .hidden = true});
     sim.addApplication({.pid = 104, .bundleIdentifier = "com.example.twins", .localizedName = "Twins"});
     sim.addApplication({.pid = 105, .localizedName = "Tool"});
     sim.addApplication({.pid = 106, .bundleIdentifier = "com.apple.Safari", .localizedName = "Safari"});
@@ -38,12 +40,15 @@ struct ObserveScenario : ScriptedDesktop {
 
     // Notes: a window with a button, a text field and a group holding a label.
     notesWindow = window(101, rect(0, 0, 800, 600), "Draft");
-    saveButton = element(101, "AXButton", {{"AXTitle", "Save"}, {"AXEnabled", true},
-                                           {"AXPosition", platform::Point{10, 10}},
-                                           {"AXSize", platform::Size{80, 24}}});
+    saveButton = element(101, "AXButton",
+                         {{"AXTitle", "Save"},
+                          {"AXEnabled", true},
+                          {"AXPosition", platform::Point{10, 10}},
+                          {"AXSize", platform::Size{80, 24}}});
     sim.setActions(saveButton, {"AXPress"});
-    nameField = element(101, "AXTextField", {{"AXDescription", "Name"}, {"AXNumberOfCharacters", 5},
-                                             {"AXFocused", true}, {"AXEnabled", true}});
+    nameField =
+        element(101, "AXTextField",
+                {{"AXDescription", "Name"}, {"AXNumberOfCharacters", 5}, {"AXFocused", true}, {"AXEnabled", true}});
     sim.setAttribute(nameField, "AXValue", "hello", true);
     group = element(101, "AXGroup");
     label = element(101, "AXStaticText", {{"AXValue", "Ready"}});

@@ -74,8 +74,8 @@ TEST(Observe, ThreeObservationsInARowKeepTheWindowIds) {
     EXPECT_EQ(reason(again), reason(first));
     EXPECT_EQ(text(*again.find("elements")), text(*first.find("elements")));
   }
-  EXPECT_EQ(windowIds(first), (std::vector<std::string>{"w11", "w21", "w41", "w42", "w51", "w31", "w61", "ax5",
-                                                        "ax6", "ax7"}));
+  EXPECT_EQ(windowIds(first),
+            (std::vector<std::string>{"w11", "w21", "w41", "w42", "w51", "w31", "w61", "ax5", "ax6", "ax7"}));
 }
 
 TEST(Observe, ElementLimits) {
@@ -84,11 +84,9 @@ TEST(Observe, ElementLimits) {
     std::size_t elements;
     bool truncated;
   } cases[] = {
-      {100, 8, 100000, 6, false},
-      {0, 8, 100000, 0, true},
-      {2, 8, 100000, 2, true},
-      {100, 0, 100000, 0, true},  // neither window controls nor menu-bar items
-      {100, 8, 10, 0, true},       // the window list alone passes the allowance
+      {100, 8, 100000, 6, false}, {0, 8, 100000, 0, true},
+      {2, 8, 100000, 2, true},    {100, 0, 100000, 0, true},  // neither window controls nor menu-bar items
+      {100, 8, 10, 0, true},                                  // the window list alone passes the allowance
   };
   for (const auto& c : cases) {
     ObserveScenario s;
@@ -392,10 +390,9 @@ TEST(Observe, LongTitlesAreClipped) {
 TEST(Observe, EmptyDesktopIsAvailable) {
   testing::ScriptedDesktop d;
   auto result = deskpilot::observe(d.desk(), testing::ObserveScenario::request("desktop"), 1);
-  EXPECT_EQ(text(result),
-            R"({"outcome":"ok","apps":[],"windows":[],"elements":[],"foregroundWindowId":null,)"
-            R"("focus":{"status":"unavailable","reason":"No focused element was reported"},"pids":{},)"
-            R"("accessibility":{"status":"available"},"truncated":false})");
+  EXPECT_EQ(text(result), R"({"outcome":"ok","apps":[],"windows":[],"elements":[],"foregroundWindowId":null,)"
+                          R"("focus":{"status":"unavailable","reason":"No focused element was reported"},"pids":{},)"
+                          R"("accessibility":{"status":"available"},"truncated":false})");
 }
 
 }  // namespace

@@ -119,9 +119,9 @@ TEST(Clip, CutsAtCodeUnitsWithoutSplittingPairs) {
   } cases[] = {
       {"abc", 3, "abc", false},
       {"abcd", 3, "abc", true},
-      {"ab\xF0\x9F\x98\x80", 3, "ab", true},          // the pair would be split
+      {"ab\xF0\x9F\x98\x80", 3, "ab", true},  // the pair would be split
       {"ab\xF0\x9F\x98\x80", 4, "ab\xF0\x9F\x98\x80", false},
-      {"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t", true},     // two-byte letters are one unit
+      {"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t", true},  // two-byte letters are one unit
       {"", 1, "", false},
   };
   for (const auto& c : cases) {
@@ -138,10 +138,14 @@ TEST(Clip, CutsAtCodeUnitsWithoutSplittingPairs) {
 
 TEST_F(AXReadingTest, DescribeCheckBoxSecureFieldAndActions) {
   auto box = d.element(kPid, "AXCheckBox",
-                       {{"AXTitle", "Remember"}, {"AXValue", 1}, {"AXEnabled", true},
-                        {"AXPosition", platform::Point{10, 20}}, {"AXSize", platform::Size{-30, 40}}});
+                       {{"AXTitle", "Remember"},
+                        {"AXValue", 1},
+                        {"AXEnabled", true},
+                        {"AXPosition", platform::Point{10, 20}},
+                        {"AXSize", platform::Size{-30, 40}}});
   std::vector<std::string> actions;
-  for (int i = 0; i < 20; ++i) actions.push_back(i % 7 == 3 ? "Custom" + std::to_string(i) : "AXAction" + std::to_string(i));
+  for (int i = 0; i < 20; ++i)
+    actions.push_back(i % 7 == 3 ? "Custom" + std::to_string(i) : "AXAction" + std::to_string(i));
   d.sim.setActions(box, actions);
   bool truncated = false;
   auto described = describe(reader, d.sim.reference(box), "AXWindow", 100, truncated, std::nullopt);
@@ -166,9 +170,9 @@ TEST_F(AXReadingTest, DescribeCheckBoxSecureFieldAndActions) {
   EXPECT_TRUE(rec.find("facts")->find("checkValue")->is_null());
   EXPECT_TRUE(rec.find("facts")->find("settable")->find("value")->as_bool());
   for (const auto& c : d.sim.calls()) {
-    bool reads = c.function == "AXUIElementCopyAttributeValue" || c.function == "AXUIElementCopyParameterizedAttributeValue";
-    EXPECT_FALSE(c.element == secure && reads)
-        << "a secure field's value is never read";
+    bool reads =
+        c.function == "AXUIElementCopyAttributeValue" || c.function == "AXUIElementCopyParameterizedAttributeValue";
+    EXPECT_FALSE(c.element == secure && reads) << "a secure field's value is never read";
   }
 }
 

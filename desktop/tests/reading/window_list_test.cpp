@@ -50,7 +50,8 @@ TEST(WindowList, WindowInfoFollowsTheRegistryAndTheOnScreenFlag) {
   EXPECT_FALSE(windowInfo(d.desk(), axOnly, false));
   EXPECT_TRUE(windowInfo(d.desk(), matched, false));
   EXPECT_FALSE(windowInfo(d.desk(), matched, true));
-  for (const char* bad : {"w", "w-3", "wx", "w99999999999", "w 3", "3"}) EXPECT_FALSE(windowInfo(d.desk(), bad, false)) << bad;
+  for (const char* bad : {"w", "w-3", "wx", "w99999999999", "w 3", "3"})
+    EXPECT_FALSE(windowInfo(d.desk(), bad, false)) << bad;
 }
 
 TEST(WindowList, Near) {

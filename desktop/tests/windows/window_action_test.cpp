@@ -88,16 +88,16 @@ TEST_F(WindowActionTest, MovesResizesAndTilesWritingTheSizeFirst) {
        R"({"x":200,"y":150.5,"width":400,"height":300})", V{"AXPosition"}},
       {R"("windowId":"w11","action":"resize_window","width":500,"height":350)",
        R"({"x":100,"y":100,"width":500,"height":350})", V{"AXSize"}},
-      {R"("windowId":"w11","action":"tile_window","layout":"left")",
-       R"({"x":0,"y":25,"width":720,"height":875})", V{"AXSize", "AXPosition"}},
-      {R"("windowId":"w11","action":"tile_window","layout":"right")",
-       R"({"x":720,"y":25,"width":720,"height":875})", V{"AXSize", "AXPosition"}},
-      {R"("windowId":"w11","action":"tile_window","layout":"top")",
-       R"({"x":0,"y":25,"width":1440,"height":437.5})", V{"AXSize", "AXPosition"}},
+      {R"("windowId":"w11","action":"tile_window","layout":"left")", R"({"x":0,"y":25,"width":720,"height":875})",
+       V{"AXSize", "AXPosition"}},
+      {R"("windowId":"w11","action":"tile_window","layout":"right")", R"({"x":720,"y":25,"width":720,"height":875})",
+       V{"AXSize", "AXPosition"}},
+      {R"("windowId":"w11","action":"tile_window","layout":"top")", R"({"x":0,"y":25,"width":1440,"height":437.5})",
+       V{"AXSize", "AXPosition"}},
       {R"("windowId":"w11","action":"tile_window","layout":"bottom")",
        R"({"x":0,"y":462.5,"width":1440,"height":437.5})", V{"AXSize", "AXPosition"}},
-      {R"("windowId":"w11","action":"tile_window","layout":"fill")",
-       R"({"x":0,"y":25,"width":1440,"height":875})", V{"AXSize", "AXPosition"}},
+      {R"("windowId":"w11","action":"tile_window","layout":"fill")", R"({"x":0,"y":25,"width":1440,"height":875})",
+       V{"AXSize", "AXPosition"}},
       {R"("windowId":"w11","action":"tile_window","layout":"center")",
        R"({"x":520,"y":312.5,"width":400,"height":300})", V{"AXPosition"}},
       // "center" keeps the size of any action: a resize then writes nothing.
@@ -210,8 +210,7 @@ TEST_F(WindowActionTest, RefusesWithTheMessageOfTheFirstProblem) {
   EXPECT_EQ(text(R"("windowId":"w11","action":"resize_window")"), failedWith("Cannot read window bounds"));
 
   registry->release("o");
-  EXPECT_EQ(text(R"("windowId":"w11","action":"move_window","x":1,"y":2)"),
-            failedWith(kWindowNotInObservationText));
+  EXPECT_EQ(text(R"("windowId":"w11","action":"move_window","x":1,"y":2)"), failedWith(kWindowNotInObservationText));
 }
 
 TEST_F(WindowActionTest, AWriteOrReadThatFailsLeavesTheResultUnknown) {
@@ -291,13 +290,21 @@ TEST_F(WindowActionTest, TilesOnTheScreenShowingMostOfTheWindow) {
   const Screen right{rect(1440, 0, 1000, 800), rect(1440, 0, 1000, 760)};
   const Screen above{rect(0, 900, 1440, 600), rect(0, 900, 1440, 600)};
   const TileCase cases[] = {
-      {"mostly on the right", {kPrimary, right}, rect(1300, 100, 400, 300),
+      {"mostly on the right",
+       {kPrimary, right},
+       rect(1300, 100, 400, 300),
        R"({"x":1440,"y":140,"width":1000,"height":760})"},
-      {"half on each: the earlier screen", {kPrimary, right}, rect(1240, 100, 400, 300),
+      {"half on each: the earlier screen",
+       {kPrimary, right},
+       rect(1240, 100, 400, 300),
        R"({"x":0,"y":25,"width":1440,"height":875})"},
-      {"half on each, listed the other way", {right, kPrimary}, rect(1240, 100, 400, 300),
+      {"half on each, listed the other way",
+       {right, kPrimary},
+       rect(1240, 100, 400, 300),
        R"({"x":1440,"y":40,"width":1000,"height":760})"},
-      {"on no screen: the first", {right, kPrimary}, rect(-5000, -5000, 100, 100),
+      {"on no screen: the first",
+       {right, kPrimary},
+       rect(-5000, -5000, 100, 100),
        R"({"x":1440,"y":40,"width":1000,"height":760})"},
       {"above", {kPrimary, above}, rect(100, -500, 400, 300), R"({"x":0,"y":-600,"width":1440,"height":600})"},
   };
@@ -313,8 +320,8 @@ TEST_F(WindowActionTest, TilesOnTheScreenShowingMostOfTheWindow) {
   }
   // Run on the main thread, the lookup is made there at once.
   auto calls = sim.calls();
-  auto screens = std::find_if(calls.begin(), calls.end(),
-                              [](const auto& call) { return call.function == "NSScreen.screens"; });
+  auto screens =
+      std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.function == "NSScreen.screens"; });
   ASSERT_NE(screens, calls.end());
   EXPECT_TRUE(screens->mainThread);
 }

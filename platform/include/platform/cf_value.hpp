@@ -18,7 +18,21 @@ namespace platform {
 // product code tests a CFTypeRef's type id.
 class CFValue {
  public:
-  enum class Kind { Null, Boolean, Integer, Double, String, Point, Size, Rect, Range, Element, Array, Dictionary, Error };
+  enum class Kind {
+    Null,
+    Boolean,
+    Integer,
+    Double,
+    String,
+    Point,
+    Size,
+    Rect,
+    Range,
+    Element,
+    Array,
+    Dictionary,
+    Error
+  };
   using Array = std::vector<CFValue>;
   using Dictionary = std::vector<std::pair<std::string, CFValue>>;
 

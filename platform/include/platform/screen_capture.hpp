@@ -97,7 +97,7 @@ struct CMTime {
 };
 
 struct SCStreamConfiguration {
-  std::size_t width = 0;   // pixels; 0: the source's size in points
+  std::size_t width = 0;  // pixels; 0: the source's size in points
   std::size_t height = 0;
   std::optional<Rect> sourceRect{};  // display-local points; none: the whole display
   bool scalesToFit = false;
@@ -123,8 +123,7 @@ class SCStream;
 class SCStreamOutput {
  public:
   virtual ~SCStreamOutput() = default;
-  virtual void streamDidOutputSampleBuffer(SCStream& stream, const CMSampleBuffer& sample,
-                                           SCStreamOutputType type) = 0;
+  virtual void streamDidOutputSampleBuffer(SCStream& stream, const CMSampleBuffer& sample, SCStreamOutputType type) = 0;
 };
 
 // SCStreamDelegate: told when the system stops a stream.
@@ -142,8 +141,7 @@ class SCStream {
  public:
   virtual ~SCStream() = default;
   // addStreamOutput:type:sampleHandlerQueue:error:
-  virtual support::Result<void, NSError> addStreamOutput(std::weak_ptr<SCStreamOutput> output,
-                                                         SCStreamOutputType type,
+  virtual support::Result<void, NSError> addStreamOutput(std::weak_ptr<SCStreamOutput> output, SCStreamOutputType type,
                                                          std::shared_ptr<SerialQueue> queue) = 0;
   // startCaptureWithCompletionHandler:
   virtual void startCapture(SCCompletion completion) = 0;

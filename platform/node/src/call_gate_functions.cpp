@@ -91,9 +91,7 @@ napi_value releaseHeldCalls(napi_env env, napi_callback_info) {
 }
 
 // heldCalls() → how many calls wait now.
-napi_value heldCalls(napi_env env, napi_callback_info) {
-  return makeNumber(env, static_cast<double>(gate().held()));
-}
+napi_value heldCalls(napi_env env, napi_callback_info) { return makeNumber(env, static_cast<double>(gate().held())); }
 
 // addElementAt(element, [x, y, w, h]): the accessibility hit test finds the
 // element in that area, behind the areas added before; element 0 makes the

@@ -183,15 +183,14 @@ napi_value sendFrame(napi_env env, napi_callback_info info) {
   }
   if (!window || !status) return throwTypeError(env, "Expected (window, status, withImage?)");
   return makeNumber(env,
-                        static_cast<double>(capture().sendFrame(static_cast<CGWindowID>(*window), *status, withImage)));
+                    static_cast<double>(capture().sendFrame(static_cast<CGWindowID>(*window), *status, withImage)));
 }
 
 napi_value sendSampleWithoutAttachments(napi_env env, napi_callback_info info) {
   auto a = leadingArguments<1>(env, info);
   auto window = readInt64(env, a[0]);
   if (!window) return throwTypeError(env, "Expected (window)");
-  return makeNumber(env,
-                        static_cast<double>(capture().sendSampleWithoutAttachments(static_cast<CGWindowID>(*window))));
+  return makeNumber(env, static_cast<double>(capture().sendSampleWithoutAttachments(static_cast<CGWindowID>(*window))));
 }
 
 // stopStreams(window, {code, domain?}): the system stops the window's running

@@ -23,7 +23,7 @@ napi_value eventTapList(napi_env env, napi_callback_info) {
     napi_value o = makeObject(env);
     setProperty(env, o, "location", makeNumber(env, tap.location));
     setProperty(env, o, "placement",
-            makeString(env, tap.placement == CGEventTapPlacement::HeadInsert ? "head" : "tail"));
+                makeString(env, tap.placement == CGEventTapPlacement::HeadInsert ? "head" : "tail"));
     setProperty(env, o, "listenOnly", makeBoolean(env, tap.options == CGEventTapOptions::ListenOnly));
     setProperty(env, o, "mask", makeNumber(env, static_cast<double>(tap.mask)));
     setProperty(env, o, "enabled", makeBoolean(env, tap.enabled));
@@ -56,7 +56,7 @@ napi_value streamEvents(napi_env env, napi_callback_info) {
     napi_value o = eventObject(env, e.event);
     setProperty(env, o, "postedByTap", makeBoolean(env, e.postedByTap));
     setProperty(env, o, "toThisApplication",
-            e.toThisApplication ? makeBoolean(env, *e.toThisApplication) : makeNull(env));
+                e.toThisApplication ? makeBoolean(env, *e.toThisApplication) : makeNull(env));
     return o;
   });
 }

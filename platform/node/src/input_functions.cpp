@@ -51,7 +51,7 @@ napi_value postedEvent(napi_env env, const platform::sim::PostedEvent& p) {
 
 napi_value postedEvents(napi_env env, napi_callback_info) {
   return arrayOf(env, desktop().events().posted(),
-                     [&](const platform::sim::PostedEvent& p) { return postedEvent(env, p); });
+                 [&](const platform::sim::PostedEvent& p) { return postedEvent(env, p); });
 }
 
 napi_value clearPostedEvents(napi_env env, napi_callback_info) {

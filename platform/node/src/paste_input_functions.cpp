@@ -112,7 +112,8 @@ napi_value setKeyboardLayout(napi_env env, napi_callback_info info) {
     auto us = readProperty(env, a[1], "us");
     scripted = us && readBoolean(env, *us).value_or(false) ? sim::usLayout() : sim::ScriptedKeyboardLayout{};
     if (auto id = readProperty(env, a[1], "id")) scripted->sourceID = readString(env, *id).value_or("");
-    if (auto data = readProperty(env, a[1], "layoutData")) scripted->hasLayoutData = readBoolean(env, *data).value_or(true);
+    if (auto data = readProperty(env, a[1], "layoutData"))
+      scripted->hasLayoutData = readBoolean(env, *data).value_or(true);
     if (auto keys = readProperty(env, a[1], "keys")) {
       auto list = readArray(env, *keys);
       if (!list) return throwTypeError(env, usage);

@@ -160,8 +160,7 @@ napi_value setAttributeError(napi_env env, napi_callback_info info) {
   auto name = readString(env, a[1]);
   auto code = readInt64(env, a[2]);
   if (!id || !name || !code) return throwTypeError(env, "Expected (element, name, code)");
-  desktop().setAttributeError(static_cast<platform::sim::ElementId>(*id), *name,
-                              static_cast<platform::AXError>(*code));
+  desktop().setAttributeError(static_cast<platform::sim::ElementId>(*id), *name, static_cast<platform::AXError>(*code));
   return undefined(env);
 }
 

@@ -69,16 +69,15 @@ napi_value setParameterizedAttribute(napi_env env, napi_callback_info info) {
     if (!parameter || !answer) return throwTypeError(env, usage);
     answers.emplace_back(std::move(*parameter), std::move(*answer));
   }
-  desktop().setParameterizedAttribute(
-      static_cast<ElementId>(*element), *name,
-      [answers = std::move(answers)](const CFValue& parameter) -> AXResult<CFValue> {
-        for (const auto& [asked, answer] : answers) {
-          if (asked != parameter) continue;
-          if (answer.isError()) return support::Unexpected<AXError>(answer.error());
-          return answer;
-        }
-        return support::Unexpected<AXError>(AXError::IllegalArgument);
-      });
+  desktop().setParameterizedAttribute(static_cast<ElementId>(*element), *name,
+                                      [answers = std::move(answers)](const CFValue& parameter) -> AXResult<CFValue> {
+                                        for (const auto& [asked, answer] : answers) {
+                                          if (asked != parameter) continue;
+                                          if (answer.isError()) return support::Unexpected<AXError>(answer.error());
+                                          return answer;
+                                        }
+                                        return support::Unexpected<AXError>(AXError::IllegalArgument);
+                                      });
   return undefined(env);
 }
 

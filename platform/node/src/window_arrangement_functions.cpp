@@ -59,7 +59,7 @@ napi_value linkWindow(napi_env env, napi_callback_info info) {
 
 napi_value windowOrder(napi_env env, napi_callback_info) {
   return arrayOf(env, desktop().windowOrder(),
-                     [&](std::uint32_t number) { return makeNumber(env, static_cast<double>(number)); });
+                 [&](std::uint32_t number) { return makeNumber(env, static_cast<double>(number)); });
 }
 
 // setActionAnswers(element, action, [codes]): the next performs answer these.

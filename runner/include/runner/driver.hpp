@@ -35,8 +35,7 @@ struct RunServices {
       run;
   // Telemetry switch for requests with a telemetry section; returns whether
   // telemetry was installed. May be empty.
-  std::function<bool(const kost_common::models::TelemetryConfig& config, kost_common::Logger& logger)>
-      telemetry_init;
+  std::function<bool(const kost_common::models::TelemetryConfig& config, kost_common::Logger& logger)> telemetry_init;
 };
 
 // The services the cagerun program runs with.

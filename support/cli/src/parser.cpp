@@ -107,8 +107,8 @@ ParseOutcome parse(const CommandSyntax& command, std::span<const std::string> ar
     }
     if (!option->takes_value) {
       if (equals != std::string_view::npos) {
-        return usage_error(command, "unexpected value '" + std::string(body.substr(equals + 1)) +
-                                        "' for '--" + option->long_name + "' found; no more were expected");
+        return usage_error(command, "unexpected value '" + std::string(body.substr(equals + 1)) + "' for '--" +
+                                        option->long_name + "' found; no more were expected");
       }
       outcome.args.set_flag(option->id);
       continue;

@@ -8,8 +8,8 @@
 
 namespace {
 
-using support::cli::ParseOutcome;
 using support::cli::parse;
+using support::cli::ParseOutcome;
 using support::cli::testing::sample_command;
 
 ParseOutcome run(std::vector<std::string> args) { return parse(sample_command(), args); }

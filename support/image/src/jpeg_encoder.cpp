@@ -5,9 +5,9 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
-#include <cmath>
 
 namespace support::image {
 

@@ -267,8 +267,8 @@ support::Result<std::vector<std::uint8_t>, EncodeError> encodePng(const Bitmap& 
     std::array<std::uint8_t, 13> header{};
     put32(header.data(), static_cast<std::uint32_t>(bitmap.width()));
     put32(header.data() + 4, static_cast<std::uint32_t>(bitmap.height()));
-    header[8] = 8;                        // bits per channel
-    header[9] = without_alpha ? 2 : 6;    // RGB or RGBA
+    header[8] = 8;                      // bits per channel
+    header[9] = without_alpha ? 2 : 6;  // RGB or RGBA
     // Compression, filter method and interlacing: the only defined ones, none.
     std::array<std::uint8_t, 4> trailer{};
     put32(trailer.data(), static_cast<std::uint32_t>(adler));

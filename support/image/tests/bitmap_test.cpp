@@ -27,10 +27,10 @@ TEST(Bitmap, RefusesEmptyOverflowingAndHugeSizes) {
   const Case cases[] = {
       {0, 10, BitmapError::EmptySize},
       {10, -1, BitmapError::EmptySize},
-      {max, 2, BitmapError::TooLarge},          // pixel count overflows
+      {max, 2, BitmapError::TooLarge},                                        // pixel count overflows
       {std::int64_t{1} << 31, std::int64_t{1} << 31, BitmapError::TooLarge},  // byte count overflows
-      {1 << 20, 1 << 20, BitmapError::TooLarge},  // fits 64 bits, far above the cap
-      {std::int64_t{1} << 28, 1, BitmapError::TooLarge},  // one row over the cap
+      {1 << 20, 1 << 20, BitmapError::TooLarge},                              // fits 64 bits, far above the cap
+      {std::int64_t{1} << 28, 1, BitmapError::TooLarge},                      // one row over the cap
   };
   for (const Case& c : cases) {
     auto bitmap = Bitmap::create(c.width, c.height);

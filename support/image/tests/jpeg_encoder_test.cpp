@@ -67,8 +67,9 @@ TEST(JpegEncoder, LowerQualityGivesFewerBytes) {
   Bitmap bitmap = *Bitmap::create(64, 64);
   for (std::size_t y = 0; y < 64; ++y) {
     for (std::size_t x = 0; x < 64; ++x) {
-      bitmap.set(x, y, opaque(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4),
-                              static_cast<std::uint8_t>((x * y) & 0xFF)));
+      bitmap.set(x, y,
+                 opaque(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4),
+                        static_cast<std::uint8_t>((x * y) & 0xFF)));
     }
   }
   auto high = encodeJpeg(bitmap, 1.0);

@@ -129,7 +129,7 @@ TEST(PngEncoder, LargeImagesRoundTripAcrossCompressedPieces) {
         // premultiplied k reads back as exactly 3k.
         const auto k = static_cast<std::uint8_t>((y / 7) % 3 == 0 ? (noise >> 24) % 86 : (x / 13 + y / 50) % 86);
         const bool last = x + 1 == c.width && y + 1 == c.height;
-        const std::uint8_t a = c.alpha == Case::Translucent ? ((x + y) % 3 == 0 ? 0 : 85)
+        const std::uint8_t a = c.alpha == Case::Translucent              ? ((x + y) % 3 == 0 ? 0 : 85)
                                : c.alpha == Case::LastPixelClear && last ? 0
                                                                          : 255;
         const auto straight = [a](int v) { return static_cast<std::uint8_t>(a == 255 ? v : (a == 0 ? 0 : 3 * v)); };

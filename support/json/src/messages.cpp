@@ -65,13 +65,26 @@ std::string debug_quote(std::string_view text) {
     const std::size_t start = i;
     const char32_t cp = next_code_point(text, i);
     switch (cp) {
-      case U'\0': out += "\\0"; continue;
-      case U'\t': out += "\\t"; continue;
-      case U'\r': out += "\\r"; continue;
-      case U'\n': out += "\\n"; continue;
-      case U'\\': out += "\\\\"; continue;
-      case U'"': out += "\\\""; continue;
-      default: break;
+      case U'\0':
+        out += "\\0";
+        continue;
+      case U'\t':
+        out += "\\t";
+        continue;
+      case U'\r':
+        out += "\\r";
+        continue;
+      case U'\n':
+        out += "\\n";
+        continue;
+      case U'\\':
+        out += "\\\\";
+        continue;
+      case U'"':
+        out += "\\\"";
+        continue;
+      default:
+        break;
     }
     if (is_invisible(cp)) {
       char buf[16];
@@ -127,9 +140,12 @@ std::string unexpected_integer(std::uint64_t value) { return "integer " + backqu
 std::string unexpected_float(double value) { return "floating point " + backquoted(format_float_for_message(value)); }
 std::string unexpected_number(const Number& number) {
   switch (number.kind) {
-    case Number::Kind::U64: return unexpected_integer(number.u);
-    case Number::Kind::I64: return unexpected_integer(number.i);
-    case Number::Kind::F64: return unexpected_float(number.f);
+    case Number::Kind::U64:
+      return unexpected_integer(number.u);
+    case Number::Kind::I64:
+      return unexpected_integer(number.i);
+    case Number::Kind::F64:
+      return unexpected_float(number.f);
   }
   return {};
 }

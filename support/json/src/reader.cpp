@@ -256,16 +256,34 @@ ReadResult<void> Reader::parse_escape(std::string& out) {
   auto c = next_char();
   if (!c) return std::unexpected(error(ErrorCode::EofWhileParsingString));
   switch (*c) {
-    case '"': out.push_back('"'); break;
-    case '\\': out.push_back('\\'); break;
-    case '/': out.push_back('/'); break;
-    case 'b': out.push_back('\b'); break;
-    case 'f': out.push_back('\f'); break;
-    case 'n': out.push_back('\n'); break;
-    case 'r': out.push_back('\r'); break;
-    case 't': out.push_back('\t'); break;
-    case 'u': return parse_unicode_escape(out);
-    default: return std::unexpected(error(ErrorCode::InvalidEscape));
+    case '"':
+      out.push_back('"');
+      break;
+    case '\\':
+      out.push_back('\\');
+      break;
+    case '/':
+      out.push_back('/');
+      break;
+    case 'b':
+      out.push_back('\b');
+      break;
+    case 'f':
+      out.push_back('\f');
+      break;
+    case 'n':
+      out.push_back('\n');
+      break;
+    case 'r':
+      out.push_back('\r');
+      break;
+    case 't':
+      out.push_back('\t');
+      break;
+    case 'u':
+      return parse_unicode_escape(out);
+    default:
+      return std::unexpected(error(ErrorCode::InvalidEscape));
   }
   return {};
 }
@@ -357,8 +375,12 @@ Error Reader::peek_invalid_type(std::string_view expected) {
       found = unexpected_string(*s);
       break;
     }
-    case '[': found = unexpected_sequence(); break;
-    case '{': found = unexpected_map(); break;
+    case '[':
+      found = unexpected_sequence();
+      break;
+    case '{':
+      found = unexpected_map();
+      break;
     default:
       if (is_digit(c)) {
         auto n = parse_integer(true);

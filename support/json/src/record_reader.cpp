@@ -11,8 +11,8 @@ namespace support::json {
 
 RecordShape::RecordShape(std::string_view name_, std::span<const FieldShape> fields_)
     : name(name_), fields(fields_), expected("struct " + std::string(name_)) {
-  expected_length = expected + " with " + std::to_string(fields.size()) +
-                    (fields.size() == 1 ? " element" : " elements");
+  expected_length =
+      expected + " with " + std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
   for (const auto& f : fields) {
     if (!f.alias.empty()) keys.push_back(f.alias);
     keys.push_back(f.key);

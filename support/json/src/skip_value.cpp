@@ -40,7 +40,16 @@ bool skip_plain_string(std::string_view text, std::size_t& at) {
     }
     if (text[at] != '\\' || text.size() - at < 2) return false;  // a control character, or the end
     switch (text[at + 1]) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': at += 2; break;
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        at += 2;
+        break;
       case 'u':
         if (text.size() - at < 6) return false;
         for (std::size_t k = 2; k < 6; ++k) {
@@ -48,7 +57,8 @@ bool skip_plain_string(std::string_view text, std::size_t& at) {
         }
         at += 6;
         break;
-      default: return false;
+      default:
+        return false;
     }
   }
 }
@@ -169,11 +179,21 @@ ReadResult<void> Reader::skip_value_exactly() {
   const auto c = parse_whitespace();
   if (!c) return std::unexpected(peek_error(ErrorCode::EofWhileParsingValue));
   switch (*c) {
-    case 'n': eat_char(); return parse_ident("ull");
-    case 't': eat_char(); return parse_ident("rue");
-    case 'f': eat_char(); return parse_ident("alse");
-    case '-': eat_char(); return skip_number();
-    case '"': eat_char(); return skip_str();
+    case 'n':
+      eat_char();
+      return parse_ident("ull");
+    case 't':
+      eat_char();
+      return parse_ident("rue");
+    case 'f':
+      eat_char();
+      return parse_ident("alse");
+    case '-':
+      eat_char();
+      return skip_number();
+    case '"':
+      eat_char();
+      return skip_str();
     case '[':
     case '{': {
       if (auto r = enter_nesting(); !r) return r;
@@ -228,11 +248,20 @@ ReadResult<void> Reader::skip_str() {
       auto e = next_char();
       if (!e) return std::unexpected(error(ErrorCode::EofWhileParsingString));
       switch (*e) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+          break;
         case 'u':
           if (auto h = decode_hex_escape(); !h) return std::unexpected(h.error());
           break;
-        default: return std::unexpected(error(ErrorCode::InvalidEscape));
+        default:
+          return std::unexpected(error(ErrorCode::InvalidEscape));
       }
       continue;
     }

@@ -95,13 +95,20 @@ struct CountingSink {
 
 std::string_view escape_of(unsigned char c, char (&buffer)[6]) {
   switch (c) {
-    case '"': return "\\\"";
-    case '\\': return "\\\\";
-    case '\b': return "\\b";
-    case '\f': return "\\f";
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\t': return "\\t";
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
     default:
       buffer[0] = '\\';
       buffer[1] = 'u';
@@ -146,8 +153,12 @@ void put_integer(auto& sink, Integer value) {
 template <class Sink>
 bool put_number(Sink& sink, const Number& n) {
   switch (n.kind) {
-    case Number::Kind::U64: put_integer(sink, n.u); return true;
-    case Number::Kind::I64: put_integer(sink, n.i); return true;
+    case Number::Kind::U64:
+      put_integer(sink, n.u);
+      return true;
+    case Number::Kind::I64:
+      put_integer(sink, n.i);
+      return true;
     case Number::Kind::F64: {
       if (!std::isfinite(n.f)) return false;
       char buffer[64];
@@ -208,7 +219,9 @@ bool put_object(Sink& sink, const Object& object, const WriteOptions& options) {
 template <class Sink>
 bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
   switch (value.kind()) {
-    case Value::Kind::Null: sink.put("null"); return true;
+    case Value::Kind::Null:
+      sink.put("null");
+      return true;
     case Value::Kind::Bool:
       // Two literal puts rather than one of either text: a put of a known
       // length is a few stores, one of a length chosen at run time a call.
@@ -218,8 +231,11 @@ bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
         sink.put("false");
       }
       return true;
-    case Value::Kind::Number: return put_number(sink, value.as_number());
-    case Value::Kind::String: put_quoted(sink, value.as_string()); return true;
+    case Value::Kind::Number:
+      return put_number(sink, value.as_number());
+    case Value::Kind::String:
+      put_quoted(sink, value.as_string());
+      return true;
     case Value::Kind::Array: {
       sink.put('[');
       bool first = true;
@@ -231,8 +247,11 @@ bool put_value(Sink& sink, const Value& value, const WriteOptions& options) {
       sink.put(']');
       return true;
     }
-    case Value::Kind::Object: return put_object(sink, value.as_object(), options);
-    case Value::Kind::Written: sink.put(value.as_written().text); return true;
+    case Value::Kind::Object:
+      return put_object(sink, value.as_object(), options);
+    case Value::Kind::Written:
+      sink.put(value.as_written().text);
+      return true;
   }
   return false;
 }

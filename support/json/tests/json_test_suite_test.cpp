@@ -12,8 +12,7 @@ namespace {
 
 // The JSONTestSuite parsing corpus lives beside the clone, not in it.
 std::filesystem::path corpus_dir() {
-  return std::filesystem::path(PROJECT_SOURCE_DIR) / ".." / "shared" / "testdata" / "jsontestsuite" /
-         "test_parsing";
+  return std::filesystem::path(PROJECT_SOURCE_DIR) / ".." / "shared" / "testdata" / "jsontestsuite" / "test_parsing";
 }
 
 TEST(JsonTestSuite, EveryFileIsJudgedAsTheGrammarSays) {

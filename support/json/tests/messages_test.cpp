@@ -12,11 +12,19 @@ TEST(Messages, FloatsAreShownAsTheReaderWritesThem) {
     double value;
     const char* text;
   } cases[] = {
-      {80.0, "80.0"},       {1.5, "1.5"},          {-0.0, "-0.0"},
-      {0.0, "0.0"},         {1e15, "1000000000000000.0"},
-      {1e16, "1e16"},       {1e300, "1e300"},      {1.5e300, "1.5e300"},
-      {0.0001, "0.0001"},   {1e-5, "0.00001"},     {1e-6, "1e-6"},
-      {1.25e-7, "1.25e-7"}, {123456789.0, "123456789.0"},
+      {80.0, "80.0"},
+      {1.5, "1.5"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {1e300, "1e300"},
+      {1.5e300, "1.5e300"},
+      {0.0001, "0.0001"},
+      {1e-5, "0.00001"},
+      {1e-6, "1e-6"},
+      {1.25e-7, "1.25e-7"},
+      {123456789.0, "123456789.0"},
       {18446744073709551616.0, "1.8446744073709552e19"},
       {-2.5, "-2.5"},
   };
@@ -35,8 +43,8 @@ TEST(Messages, StringsAreQuotedWithInvisibleCharactersEscaped) {
       {"it's", "\"it's\""},
       {"\x1b", "\"\\u{1b}\""},
       {"zero\xe2\x80\x8bwidth", "\"zero\\u{200b}width\""},
-      {"e\xcc\x81", "\"e\\u{301}\""},           // a combining mark
-      {"nb\xc2\xa0sp", "\"nb\\u{a0}sp\""},      // a space other than the blank
+      {"e\xcc\x81", "\"e\\u{301}\""},       // a combining mark
+      {"nb\xc2\xa0sp", "\"nb\\u{a0}sp\""},  // a space other than the blank
       {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\""},
       {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
   };
@@ -62,8 +70,7 @@ TEST(Messages, DataErrorTexts) {
             "invalid type: integer `-1`, expected a valid NetworkAction string");
   EXPECT_EQ(invalid_type(unexpected_float(80.0), "a nonzero u16").message,
             "invalid type: floating point `80.0`, expected a nonzero u16");
-  EXPECT_EQ(invalid_type(unexpected_null(), "struct Network").message,
-            "invalid type: null, expected struct Network");
+  EXPECT_EQ(invalid_type(unexpected_null(), "struct Network").message, "invalid type: null, expected struct Network");
   EXPECT_EQ(invalid_type(unexpected_bool(false), "a string").display(),
             "invalid type: boolean `false`, expected a string");
 }

@@ -97,11 +97,10 @@ struct Doc {
   std::optional<Stage> stage;
 };
 constexpr auto record_table(std::type_identity<Doc>) {
-  return support::json::record<Doc>(
-      "Doc", field<&Doc::comment>("_comment"), field<&Doc::version>("version").required(),
-      field<&Doc::label>("label"), field<&Doc::pair>("pair").alias("couple"), field<&Doc::singles>("singles"),
-      field<&Doc::action>("action"), field<&Doc::loose>("loose"), field<&Doc::big>("big"),
-      field<&Doc::stage>("stage"));
+  return support::json::record<Doc>("Doc", field<&Doc::comment>("_comment"), field<&Doc::version>("version").required(),
+                                    field<&Doc::label>("label"), field<&Doc::pair>("pair").alias("couple"),
+                                    field<&Doc::singles>("singles"), field<&Doc::action>("action"),
+                                    field<&Doc::loose>("loose"), field<&Doc::big>("big"), field<&Doc::stage>("stage"));
 }
 
 inline support::Result<Doc, support::json::PathError> read_doc(std::string_view text) {

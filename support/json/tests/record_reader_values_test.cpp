@@ -50,7 +50,8 @@ TEST(RecordReaderValues, EveryFieldInObjectForm) {
   EXPECT_EQ(doc->big, 18446744073709551615u);
   EXPECT_EQ(doc->stage, Stage::Start);
   ASSERT_TRUE(doc->comment);
-  EXPECT_EQ(*doc->comment, Value(support::json::Object{{"k", Value(support::json::Array{Value(), Value(1.5), Value(true)})}}));
+  EXPECT_EQ(*doc->comment,
+            Value(support::json::Object{{"k", Value(support::json::Array{Value(), Value(1.5), Value(true)})}}));
 }
 
 TEST(RecordReaderValues, EscapedKeysAndSpellingsAreDecodedBeforeComparing) {

@@ -16,10 +16,9 @@ TEST(Writer, CompactWithEscapes) {
   Value v = Object{{"text", "q\"b\\s\b\f\n\r\t\x01\x1f\x7f/\xc3\xa9"},
                    {"list", Array{Value(), true, false, 1, -2, 2.5}},
                    {"empty", Object{}}};
-  EXPECT_EQ(write(v).value(),
-            R"({"text":"q\"b\\s\b\f\n\r\t\u0001\u001f)"
-            "\x7f/\xc3\xa9"
-            R"(","list":[null,true,false,1,-2,2.5],"empty":{}})");
+  EXPECT_EQ(write(v).value(), R"({"text":"q\"b\\s\b\f\n\r\t\u0001\u001f)"
+                              "\x7f/\xc3\xa9"
+                              R"(","list":[null,true,false,1,-2,2.5],"empty":{}})");
 }
 
 // Every byte that needs an escape is found wherever it sits in a long text,

@@ -47,29 +47,24 @@ Result<Cidr, std::string> parse_cidr(std::string_view text) {
   const std::string_view prefix_text = text.substr(slash + 1);
   if (prefix_text.empty()) return Unexpected<std::string>("missing prefix length after '/'");
   unsigned prefix = 0;
-  const auto [end, error] =
-      std::from_chars(prefix_text.data(), prefix_text.data() + prefix_text.size(), prefix);
+  const auto [end, error] = std::from_chars(prefix_text.data(), prefix_text.data() + prefix_text.size(), prefix);
   if (error != std::errc{} || end != prefix_text.data() + prefix_text.size() ||
       (prefix_text.size() > 1 && prefix_text[0] == '0') || prefix_text.size() > 3) {
     return Unexpected<std::string>("invalid prefix length '" + std::string(prefix_text) + "'");
   }
   if (prefix > width) {
     return Unexpected<std::string>("prefix length " + std::to_string(prefix) + " is too long for an " +
-                                   family_name(address->family) + " address (at most " +
-                                   std::to_string(width) + ")");
+                                   family_name(address->family) + " address (at most " + std::to_string(width) + ")");
   }
   if (has_bits_beyond(*address, prefix)) {
     const Cidr network{masked(*address, prefix), static_cast<std::uint8_t>(prefix)};
     return Unexpected<std::string>("address " + to_string(*address) + " has bits set beyond the /" +
-                                   std::to_string(prefix) + " prefix; the network is " +
-                                   to_string(network));
+                                   std::to_string(prefix) + " prefix; the network is " + to_string(network));
   }
   return Cidr{*address, static_cast<std::uint8_t>(prefix)};
 }
 
-std::string to_string(const Cidr& cidr) {
-  return to_string(cidr.network) + "/" + std::to_string(cidr.prefix);
-}
+std::string to_string(const Cidr& cidr) { return to_string(cidr.network) + "/" + std::to_string(cidr.prefix); }
 
 bool contains_cidr(const Cidr& outer, const Cidr& inner) {
   if (outer.network.family != inner.network.family) return false;

@@ -27,8 +27,7 @@ IpAddress make_ipv6(const std::array<std::uint8_t, 16>& bytes) {
 std::optional<IpAddress> parse_ip(std::string_view text) {
   // inet_pton needs a terminated string; an embedded NUL would cut the text
   // short and let trailing garbage through.
-  if (text.empty() || text.size() >= INET6_ADDRSTRLEN ||
-      text.find('\0') != std::string_view::npos) {
+  if (text.empty() || text.size() >= INET6_ADDRSTRLEN || text.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   const std::string terminated(text);

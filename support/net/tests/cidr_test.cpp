@@ -60,8 +60,7 @@ TEST(Cidr, RefusesWithMessages) {
       {"10.0.0.0/33", "prefix length 33 is too long for an IPv4 address (at most 32)"},
       {"::/129", "prefix length 129 is too long for an IPv6 address (at most 128)"},
       {"10.0.0.1/8", "address 10.0.0.1 has bits set beyond the /8 prefix; the network is 10.0.0.0/8"},
-      {"192.168.1.129/25",
-       "address 192.168.1.129 has bits set beyond the /25 prefix; the network is 192.168.1.128/25"},
+      {"192.168.1.129/25", "address 192.168.1.129 has bits set beyond the /25 prefix; the network is 192.168.1.128/25"},
       {"2001:db8::1/64", "address 2001:db8::1 has bits set beyond the /64 prefix; the network is 2001:db8::/64"},
       {"::1/0", "address ::1 has bits set beyond the /0 prefix; the network is ::/0"},
   };

@@ -43,8 +43,8 @@ support::Result<pid_t, int> spawn_program(const std::vector<std::string>& argv, 
       case StreamSource::Kind::inherited:
         break;
       case StreamSource::Kind::null_device:
-        failed = posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY,
-                                                  0);
+        failed =
+            posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
         break;
       case StreamSource::Kind::descriptor:
         failed = posix_spawn_file_actions_adddup2(actions.get(), source.fd, target);

@@ -36,8 +36,9 @@ TEST(SpawnProgram, ConnectsTheStreamsAndAppliesTheOptions) {
   options.search_path = true;
   // Input is empty, the environment holds only what was given, the working
   // directory is the one asked for, and standard error goes nowhere.
-  auto pid = spawn_program({"sh", "-c", "cat; env | grep -v '^PWD=' | grep -v '^SHLVL=' | grep -v '^_='; pwd; "
-                                         "echo lost >&2; exit 3"},
+  auto pid = spawn_program({"sh", "-c",
+                            "cat; env | grep -v '^PWD=' | grep -v '^SHLVL=' | grep -v '^_='; pwd; "
+                            "echo lost >&2; exit 3"},
                            options);
   // sh is found in PATH of this process, not of the child's environment.
   ASSERT_TRUE(pid) << pid.error();

@@ -2,8 +2,8 @@
 
 #include <unicode/uchar.h>
 
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 
 namespace support::text {
 namespace {

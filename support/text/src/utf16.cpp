@@ -50,8 +50,8 @@ std::optional<std::u16string> lowercase_utf16(std::u16string_view text) {
   // Full case mapping grows a text at most threefold.
   std::u16string out(text.size() * 3 + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t n = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
-                           static_cast<int32_t>(text.size()), "", &status);
+  int32_t n = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()),
+                           "", &status);
   if (U_FAILURE(status) || n < 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(n));
   return out;

@@ -12,8 +12,13 @@ using support::text::encode_base64;
 
 TEST(Base64, DecodesRfc4648Vectors) {
   const std::pair<const char*, const char*> vectors[] = {
-      {"", ""},         {"Zg==", "f"},         {"Zm8=", "fo"},         {"Zm9v", "foo"},
-      {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"},
+      {"", ""},
+      {"Zg==", "f"},
+      {"Zm8=", "fo"},
+      {"Zm9v", "foo"},
+      {"Zm9vYg==", "foob"},
+      {"Zm9vYmE=", "fooba"},
+      {"Zm9vYmFy", "foobar"},
   };
   for (const auto& [encoded, decoded] : vectors) {
     auto result = decode_base64(encoded);
@@ -39,22 +44,22 @@ TEST(Base64, DecodesFullAlphabetAndBinary) {
 
 TEST(Base64, RejectsNonCanonicalInput) {
   const std::pair<const char*, Base64Error> cases[] = {
-      {"Zg", Base64Error::InvalidLength},           // padding left out
+      {"Zg", Base64Error::InvalidLength},  // padding left out
       {"Zm9", Base64Error::InvalidLength},
       {"Zg=", Base64Error::InvalidLength},
       {"Zm9v\n", Base64Error::InvalidLength},
       {"Zm9v\nZm9v", Base64Error::InvalidLength},
-      {"Zm\n9v", Base64Error::InvalidLength},       // line break inside
+      {"Zm\n9v", Base64Error::InvalidLength},  // line break inside
       {"Zm9v\r\nZm", Base64Error::InvalidCharacter},
       {"Zm 9", Base64Error::InvalidCharacter},
-      {"Zm9-", Base64Error::InvalidCharacter},      // URL-safe alphabet
+      {"Zm9-", Base64Error::InvalidCharacter},  // URL-safe alphabet
       {"Zm9_", Base64Error::InvalidCharacter},
-      {"Zh==", Base64Error::NonZeroTrailingBits},   // "f" with stray bits
+      {"Zh==", Base64Error::NonZeroTrailingBits},  // "f" with stray bits
       {"Zm9=", Base64Error::NonZeroTrailingBits},
       {"Z===", Base64Error::InvalidPadding},
       {"====", Base64Error::InvalidPadding},
       {"Z=g=", Base64Error::InvalidPadding},
-      {"Zg==Zg==", Base64Error::InvalidPadding},    // padding in the middle
+      {"Zg==Zg==", Base64Error::InvalidPadding},  // padding in the middle
       {"e30", Base64Error::InvalidLength},
   };
   for (const auto& [encoded, error] : cases) {

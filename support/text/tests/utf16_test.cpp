@@ -8,7 +8,9 @@ namespace {
 TEST(Utf16, ToUtf8ReplacesALoneSurrogate) {
   EXPECT_EQ(utf8_from_utf16(u""), "");
   EXPECT_EQ(utf8_from_utf16(u"h\u00e9\U0001F600"), "h\xc3\xa9\xf0\x9f\x98\x80");
-  EXPECT_EQ(utf8_from_utf16(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(utf8_from_utf16(std::u16string{u'a', char16_t(0xD800), u'b'}),
+            "a\xef\xbf\xbd"
+            "b");
 }
 
 TEST(Utf16, LowercasesWithoutALocale) {

@@ -59,10 +59,14 @@ TEST(Utf8, RepairReplacesEachMaximalIllFormedPart) {
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
-      {"a\x80" "b", "a" + r + "b"},
-      {"\xC0\xAF", r + r},                 // overlong lead bytes are never valid
-      {"\xE2\x82", r},                      // truncated at the end: one replacement
-      {"\xE2\x82" "A", r + "A"},            // broken by an ASCII byte
+      {"a\x80"
+       "b",
+       "a" + r + "b"},
+      {"\xC0\xAF", r + r},  // overlong lead bytes are never valid
+      {"\xE2\x82", r},      // truncated at the end: one replacement
+      {"\xE2\x82"
+       "A",
+       r + "A"},                            // broken by an ASCII byte
       {"\xED\xA0\x80", r + r + r},          // a UTF-16 surrogate is not UTF-8
       {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
       {"\xF0\x9F\x98", r},
@@ -90,7 +94,8 @@ TEST(Utf8, DecodeGivesTheCodePointOrSkipsTheIllFormedPart) {
 }
 
 TEST(Utf8, DecodesToUtf16WithSurrogatePairsAboveTheBasicPlane) {
-  EXPECT_EQ(support::text::utf16_from_utf8(std::string("a\0\xC3\xA9\xE2\x82\xAC", 7)), std::u16string(u"a\0\u00E9\u20AC", 4));
+  EXPECT_EQ(support::text::utf16_from_utf8(std::string("a\0\xC3\xA9\xE2\x82\xAC", 7)),
+            std::u16string(u"a\0\u00E9\u20AC", 4));
   EXPECT_EQ(support::text::utf16_from_utf8("\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"), u"\U0001F600\U0010FFFF");
   EXPECT_EQ(support::text::utf16_from_utf8("\xF0\x9F\x98\x80")->size(), 2u);
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "percent_encoding.hpp"
 #include "idna.hpp"
+#include "percent_encoding.hpp"
 #include "support/text/utf8.hpp"
 
 namespace support::url::detail {
@@ -17,8 +17,23 @@ Unexpected<ParseError> fail(ParseErrorKind kind) { return Unexpected<ParseError>
 
 bool is_forbidden_host_byte(std::uint8_t c) {
   switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -132,9 +147,7 @@ Result<std::string, ParseError> parse_ipv6(std::string_view input) {
   std::size_t piece = 0;
   std::optional<std::size_t> compress;
   std::size_t pointer = 0;
-  const auto at = [&](std::size_t i) -> int {
-    return i < input.size() ? static_cast<std::uint8_t>(input[i]) : -1;
-  };
+  const auto at = [&](std::size_t i) -> int { return i < input.size() ? static_cast<std::uint8_t>(input[i]) : -1; };
   const auto invalid = fail(ParseErrorKind::invalid_ipv6);
 
   if (at(pointer) == ':') {

@@ -17,9 +17,9 @@ struct IdnaCloser {
 const UIDNA* uts46() {
   static const std::unique_ptr<UIDNA, IdnaCloser> instance = [] {
     UErrorCode status = U_ZERO_ERROR;
-    UIDNA* idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                      UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                                  &status);
+    UIDNA* idna = uidna_openUTS46(
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+        &status);
     if (U_FAILURE(status)) idna = nullptr;
     return std::unique_ptr<UIDNA, IdnaCloser>(idna);
   }();

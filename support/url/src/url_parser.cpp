@@ -86,9 +86,7 @@ class Parser {
   bool remaining_starts_with(std::string_view s) const {
     return pointer_ + 1 <= input_.size() && std::string_view(input_).substr(pointer_ + 1).starts_with(s);
   }
-  bool ends_authority(int c) const {
-    return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
-  }
+  bool ends_authority(int c) const { return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\'); }
   void shorten_path() {
     if (url_.scheme == "file" && path_.size() == 1 && is_normalized_windows_drive_letter(path_[0])) return;
     if (!path_.empty()) path_.pop_back();

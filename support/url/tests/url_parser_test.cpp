@@ -122,9 +122,8 @@ TEST(UrlScheme, KnowsSpecialSchemesAndDefaultPorts) {
     std::optional<std::uint16_t> port;
   };
   const Case cases[] = {
-      {"http", true, 80},   {"https", true, 443},   {"ws", true, 80},         {"wss", true, 443},
-      {"ftp", true, 21},    {"file", true, {}},     {"HTTP", false, {}},      {"gopher", false, {}},
-      {"", false, {}},      {"foo", false, {}},
+      {"http", true, 80}, {"https", true, 443}, {"ws", true, 80},      {"wss", true, 443}, {"ftp", true, 21},
+      {"file", true, {}}, {"HTTP", false, {}},  {"gopher", false, {}}, {"", false, {}},    {"foo", false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scheme);

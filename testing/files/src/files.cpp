@@ -8,7 +8,9 @@
 
 namespace test_support {
 
-std::string read_file(const std::filesystem::path& path) { return support::posix::read_file(path.string()).value_or(""); }
+std::string read_file(const std::filesystem::path& path) {
+  return support::posix::read_file(path.string()).value_or("");
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

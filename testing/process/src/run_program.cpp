@@ -71,7 +71,8 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
   support::posix::SpawnOptions spawn;
-  spawn.stdio = {StreamSource::null_device(), StreamSource::from(out->write.get()), StreamSource::from(err->write.get())};
+  spawn.stdio = {StreamSource::null_device(), StreamSource::from(out->write.get()),
+                 StreamSource::from(err->write.get())};
   spawn.environment = child_environment(options.env);
   spawn.working_directory = options.working_directory.string();
   spawn.search_path = true;

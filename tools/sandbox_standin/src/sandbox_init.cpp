@@ -31,7 +31,8 @@ void trace_call(bool accepted) {
   if (used <= 0) return;
   auto fd = support::posix::open_fd(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
   if (!fd) return;
-  const std::size_t size = static_cast<std::size_t>(used) < sizeof line ? static_cast<std::size_t>(used) : sizeof line - 1;
+  const std::size_t size =
+      static_cast<std::size_t>(used) < sizeof line ? static_cast<std::size_t>(used) : sizeof line - 1;
   (void)support::posix::write_all(fd->get(), std::string_view(line, size));
 }
 

@@ -38,7 +38,9 @@ std::vector<std::string> normalized(std::vector<std::string> hosts) {
 }  // namespace
 
 HostPolicy::HostPolicy(bool default_allow, std::vector<std::string> allowed, std::vector<std::string> blocked)
-    : default_allow_(default_allow), allowed_(normalized(std::move(allowed))), blocked_(normalized(std::move(blocked))) {}
+    : default_allow_(default_allow),
+      allowed_(normalized(std::move(allowed))),
+      blocked_(normalized(std::move(blocked))) {}
 
 bool HostPolicy::allows(std::string_view host) const {
   std::string name = normalize_host(host);

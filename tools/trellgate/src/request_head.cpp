@@ -1,7 +1,7 @@
 #include "trellgate/request_head.hpp"
 
-#include <charconv>
 #include <strings.h>
+#include <charconv>
 #include <vector>
 
 namespace trellgate {

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "test_support/loopback_http_server.hpp"
-#include "test_support/files.hpp"
 #include "support/posix/child_status.hpp"
 #include "support/posix/io.hpp"
 #include "support/posix/spawn.hpp"
 #include "support/posix/temp_paths.hpp"
 #include "support/posix/unique_fd.hpp"
+#include "test_support/files.hpp"
+#include "test_support/loopback_http_server.hpp"
 #include "test_support/run_program.hpp"
 
 namespace {
@@ -81,8 +81,15 @@ class TrellgateProgram : public ::testing::Test {
 
   // The body and the status code, as curl reports them through the proxy.
   std::string curl(int proxy_port, const std::string& url, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {"-s", "-o", "-", "-w", " %{http_code}", "--max-time", "10",
-                                     "--proxy", "http://127.0.0.1:" + std::to_string(proxy_port)};
+    std::vector<std::string> args = {"-s",
+                                     "-o",
+                                     "-",
+                                     "-w",
+                                     " %{http_code}",
+                                     "--max-time",
+                                     "10",
+                                     "--proxy",
+                                     "http://127.0.0.1:" + std::to_string(proxy_port)};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(url);
     return test_support::run_program("curl", args).out;

@@ -20,13 +20,13 @@ bool holds_nul(const std::string& path) { return path.find('\0') != std::string:
 }  // namespace
 
 std::optional<FileStatus> SystemFileQuery::status_no_follow(const std::string& path) const {
-  struct stat info{};
+  struct stat info {};
   if (holds_nul(path) || ::lstat(path.c_str(), &info) != 0) return std::nullopt;
   return from_stat(info);
 }
 
 std::optional<FileStatus> SystemFileQuery::status(const std::string& path) const {
-  struct stat info{};
+  struct stat info {};
   if (holds_nul(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
   return from_stat(info);
 }
@@ -38,7 +38,8 @@ std::optional<std::string> SystemFileQuery::read_link(const std::string& path) c
     const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
     if (length < 0) return std::nullopt;
     // A full buffer may have cut the target; read again with more room.
-    if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(length));
+    if (static_cast<std::size_t>(length) < buffer.size())
+      return std::string(buffer.data(), static_cast<std::size_t>(length));
     buffer.resize(buffer.size() * 2);
   }
 }

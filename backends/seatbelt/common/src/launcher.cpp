@@ -14,11 +14,11 @@
 #include <optional>
 #include <utility>
 
-#include "seatbelt_common/child_environment.hpp"
 #include "kost_common/interruptible_reader.hpp"
+#include "kost_common/unix_proxy_coordinator.hpp"
+#include "seatbelt_common/child_environment.hpp"
 #include "seatbelt_common/platform_paths.hpp"
 #include "seatbelt_common/profile_builder.hpp"
-#include "kost_common/unix_proxy_coordinator.hpp"
 #include "seatbelt_common/refusal.hpp"
 #include "seatbelt_common/sandboxed_process.hpp"
 #include "seatbelt_common/secure_temp_file.hpp"
@@ -211,7 +211,8 @@ SpawnOutcome direct_launch(const ExecutionRequest& request, Logger& logger, bool
       *pipe = std::move(*made);
     }
   }
-  ChildPlan plan{&command, argv.data(), envp.data(), absolute.c_str(), {in.read.get(), out.write.get(), err.write.get()}};
+  ChildPlan plan{
+      &command, argv.data(), envp.data(), absolute.c_str(), {in.read.get(), out.write.get(), err.write.get()}};
   auto started = fork_exec(plan);
   // The child's ends are the child's now.
   in.read.reset();

@@ -6,8 +6,8 @@
 
 #include "kost_common/filesystem_resolve.hpp"
 #include "kost_common/network_parser.hpp"
-#include "seatbelt_common/developer_directory.hpp"
 #include "profile_sections.hpp"
+#include "seatbelt_common/developer_directory.hpp"
 #include "support/text/escape.hpp"
 #include "support/text/utf8.hpp"
 

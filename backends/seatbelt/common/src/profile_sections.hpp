@@ -52,11 +52,13 @@ inline constexpr std::string_view kBaseline = R"SBPL((version 1)
 )SBPL";
 
 // Followed by one rule granting the active developer directory.
-inline constexpr std::string_view kDeveloperDirComment = R"SBPL(;; --- active developer directory (xcrun shims in /usr/bin) ---
+inline constexpr std::string_view kDeveloperDirComment =
+    R"SBPL(;; --- active developer directory (xcrun shims in /usr/bin) ---
 )SBPL";
 
 // Always: the inherited terminal.
-inline constexpr std::string_view kPseudoTerminal = R"SBPL(;; --- pseudo-terminal access (inherited TTY when run under a pty) ---
+inline constexpr std::string_view kPseudoTerminal =
+    R"SBPL(;; --- pseudo-terminal access (inherited TTY when run under a pty) ---
 (allow file-read* file-write* file-ioctl
     (literal "/dev/tty")
     (regex #"^/dev/ttys[0-9]+$"))
@@ -64,21 +66,25 @@ inline constexpr std::string_view kPseudoTerminal = R"SBPL(;; --- pseudo-termina
 )SBPL";
 
 // Opens the readonly and readwrite path rules.
-inline constexpr std::string_view kPolicyPathsComment = R"SBPL(;; --- policy.readonlyPaths / policy.readwritePaths (shallow-to-deep) ---
+inline constexpr std::string_view kPolicyPathsComment =
+    R"SBPL(;; --- policy.readonlyPaths / policy.readwritePaths (shallow-to-deep) ---
 )SBPL";
 
 // Outbound blocked; the host list is left to the test proxy.
-inline constexpr std::string_view kOutboundDenyProxyEnforced = R"SBPL(;; --- network: default-deny; allowedHosts enforced by the SARN-run
+inline constexpr std::string_view kOutboundDenyProxyEnforced =
+    R"SBPL(;; --- network: default-deny; allowedHosts enforced by the SARN-run
 ;;     builtin test proxy, not the profile (Seatbelt cannot filter
 ;;     by host) ---
 )SBPL";
 
 // Outbound blocked, no host list.
-inline constexpr std::string_view kOutboundDeny = R"SBPL(;; --- network: default-deny (no allow-network rules emitted) ---
+inline constexpr std::string_view kOutboundDeny =
+    R"SBPL(;; --- network: default-deny (no allow-network rules emitted) ---
 )SBPL";
 
 // Outbound allowed although a host list was given; the allow rules follow.
-inline constexpr std::string_view kOutboundAllowHostsIgnored = R"SBPL(;; --- network: allowedHosts requested but Seatbelt cannot filter by host;
+inline constexpr std::string_view kOutboundAllowHostsIgnored =
+    R"SBPL(;; --- network: allowedHosts requested but Seatbelt cannot filter by host;
 ;;     default is already allow, so all outbound stays allowed ---
 )SBPL";
 
@@ -93,25 +99,29 @@ inline constexpr std::string_view kOutboundAllowRules = R"SBPL((allow network-ou
 )SBPL";
 
 // Host loopback opened under a blocked outbound default.
-inline constexpr std::string_view kHostLoopbackOpen = R"SBPL(;; --- network: ingress.hostLoopback=allow — open host loopback
+inline constexpr std::string_view kHostLoopbackOpen =
+    R"SBPL(;; --- network: ingress.hostLoopback=allow — open host loopback
 ;;     under an otherwise-deny egress default. Covers every
 ;;     address bound to this host; other machines stay denied ---
 (allow network-outbound (remote ip "localhost:*"))
 )SBPL";
 
 // Host loopback closed under an allowed outbound default.
-inline constexpr std::string_view kHostLoopbackClosed = R"SBPL(;; --- network: ingress.hostLoopback=deny — close host loopback,
+inline constexpr std::string_view kHostLoopbackClosed =
+    R"SBPL(;; --- network: ingress.hostLoopback=deny — close host loopback,
 ;;     including this host's own non-loopback addresses ---
 (deny network-outbound (remote ip "localhost:*"))
 )SBPL";
 
 // A remote proxy cannot be reached under a blocked default.
-inline constexpr std::string_view kProxyNotExpressible = R"SBPL(;; --- network: non-loopback proxy cannot be expressed as a Seatbelt
+inline constexpr std::string_view kProxyNotExpressible =
+    R"SBPL(;; --- network: non-loopback proxy cannot be expressed as a Seatbelt
 ;;     reachability rule; no outbound allow emitted (fail closed) ---
 )SBPL";
 
 // Inbound connections on local addresses.
-inline constexpr std::string_view kLocalInbound = R"SBPL(;; --- network: allowLocalNetwork — accept inbound on local IPs ---
+inline constexpr std::string_view kLocalInbound =
+    R"SBPL(;; --- network: allowLocalNetwork — accept inbound on local IPs ---
 (allow network-inbound (local ip))
 )SBPL";
 
@@ -124,7 +134,8 @@ inline constexpr std::string_view kNestedPty = R"SBPL(;; --- nestedPty: allow in
 
 // Keychain access up to the user keychain rule, whose first subpath
 // (the user's keychain folder) is written between head and tail.
-inline constexpr std::string_view kKeychainHead = R"SBPL(;; --- keychainAccess: Mach IPC for Keychain (securityd, prefs, XPC, LS) ---
+inline constexpr std::string_view kKeychainHead =
+    R"SBPL(;; --- keychainAccess: Mach IPC for Keychain (securityd, prefs, XPC, LS) ---
 (allow mach-lookup
     (global-name "com.apple.SecurityServer")
     (global-name "com.apple.securityd")
@@ -148,7 +159,8 @@ inline constexpr std::string_view kKeychainTail = R"SBPL(    (subpath "/private/
 
 // Opens the caller-provided Mach services; one global-name line per
 // service and a closing line follow.
-inline constexpr std::string_view kExtraMachLookupsHead = R"SBPL(;; --- extraMachLookups: caller-provided Mach services ---
+inline constexpr std::string_view kExtraMachLookupsHead =
+    R"SBPL(;; --- extraMachLookups: caller-provided Mach services ---
 (allow mach-lookup
 )SBPL";
 
@@ -201,7 +213,8 @@ inline constexpr std::string_view kInjectionDenied = R"SBPL(;; --- ui.injection=
 )SBPL";
 
 // Opens the denied paths, written last so they override every allow.
-inline constexpr std::string_view kDeniedPathsComment = R"SBPL(;; --- policy.deniedPaths (override broader allow rules) ---
+inline constexpr std::string_view kDeniedPathsComment =
+    R"SBPL(;; --- policy.deniedPaths (override broader allow rules) ---
 )SBPL";
 
 // Actions of the path rules.

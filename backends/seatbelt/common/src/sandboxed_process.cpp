@@ -23,7 +23,9 @@ namespace {
 using kost_common::Logger;
 using kost_common::interruptible_reader::CancellerHandle;
 
-support::Unexpected<ProcessError> os_failure(int errnum) { return support::Unexpected(ProcessError::from_errno(errnum)); }
+support::Unexpected<ProcessError> os_failure(int errnum) {
+  return support::Unexpected(ProcessError::from_errno(errnum));
+}
 
 // The write end of the child's stdin pipe; closing it ends the child's input.
 class PipeWriter final : public kost_common::sandbox_process::WriteStream {

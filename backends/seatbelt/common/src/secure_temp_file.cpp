@@ -16,7 +16,9 @@ using kost_common::sandbox_process::ProcessError;
 
 namespace {
 
-support::Unexpected<ProcessError> os_failure(int errnum) { return support::Unexpected(ProcessError::from_errno(errnum)); }
+support::Unexpected<ProcessError> os_failure(int errnum) {
+  return support::Unexpected(ProcessError::from_errno(errnum));
+}
 
 support::Result<std::uint64_t, ProcessError> random_u64() {
   auto source = support::posix::open_fd("/dev/urandom", O_RDONLY);

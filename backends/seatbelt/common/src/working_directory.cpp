@@ -44,7 +44,8 @@ std::optional<std::string> resolved_working_directory_opt(const kost_common::mod
 std::optional<std::string> resolved_working_directory_opt(const kost_common::models::ExecutionRequest& request,
                                                           const std::optional<std::string>& home,
                                                           const file_query::FileQuery& files) {
-  if (!support::text::is_blank(request.working_directory)) return expanded_or_as_written(request.working_directory, home);
+  if (!support::text::is_blank(request.working_directory))
+    return expanded_or_as_written(request.working_directory, home);
   for (const auto* list : {&request.policy.readwrite_paths, &request.policy.readonly_paths}) {
     for (const auto& path : *list) {
       if (support::text::is_blank(path)) continue;

@@ -41,11 +41,11 @@ class CagerunSeatbelt : public launch_test::LaunchFixture {
   // `process_extra` and `top_extra` are JSON members added to the process
   // section and to the request.
   RunResult run(const std::string& command_line, const std::string& process_extra = "",
-              const std::string& top_extra = "", const test_support::RunOptions& options = {}) {
+                const std::string& top_extra = "", const test_support::RunOptions& options = {}) {
     const std::string request_path = (root_ / "request.json").string();
     std::ofstream(request_path) << "{\"version\":\"0.10.0-alpha\",\"containment\":\"seatbelt\",\"process\":{"
-                                << "\"commandLine\":" << json_string(command_line) << process_extra << "}"
-                                << top_extra << "}";
+                                << "\"commandLine\":" << json_string(command_line) << process_extra << "}" << top_extra
+                                << "}";
     return test_support::run_program(CAGERUN_PATH, {request_path}, options);
   }
 };
@@ -117,7 +117,7 @@ TEST_F(CagerunSeatbelt, ASignalToTheRunnerEndsTheRunAsATimeOutDoesAndCleansUp) {
 TEST_F(CagerunSeatbelt, EnvironmentWorkingDirectoryAndDescriptors) {
   const std::string dir = out_.string();
   RunResult outcome = run("/usr/bin/env > env.txt; /bin/pwd > pwd.txt; exec /bin/ls /proc/self/fd > fds.txt",
-                        ",\"cwd\":" + json_string(dir) + ",\"env\":[\"FOO=a=b\",\"PWD=/elsewhere\",\"NOEQUALS\"]");
+                          ",\"cwd\":" + json_string(dir) + ",\"env\":[\"FOO=a=b\",\"PWD=/elsewhere\",\"NOEQUALS\"]");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::vector<std::string> env = lines_of(read_file(out("env.txt")));
   std::sort(env.begin(), env.end());
@@ -148,10 +148,11 @@ TEST_F(CagerunSeatbelt, SandboxInitRunsOnceInTheChildAndARefusedProfileFailsTheR
   outcome = run("touch " + out("ran.txt"), "",
                 ",\"seatbelt\":{\"profileOverride\":\"(version 1)\\n(allow nothing-at-all)\\n\"}");
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.err,
-            "Seatbelt: sandbox_init failed: line 2: unknown operation 'nothing-at-all'\n"
-            "{\"error\":{\"code\":\"backend_error\",\"message\":\"failed to spawn sandboxed process (sandbox_init likely "
-            "rejected the profile \xe2\x80\x94 check stderr for details): Operation not permitted (os error 1)\"}}\n");
+  EXPECT_EQ(
+      outcome.err,
+      "Seatbelt: sandbox_init failed: line 2: unknown operation 'nothing-at-all'\n"
+      "{\"error\":{\"code\":\"backend_error\",\"message\":\"failed to spawn sandboxed process (sandbox_init likely "
+      "rejected the profile \xe2\x80\x94 check stderr for details): Operation not permitted (os error 1)\"}}\n");
   EXPECT_FALSE(std::filesystem::exists(out("ran.txt")));
 }
 

@@ -10,9 +10,9 @@
 
 namespace {
 
+using kost_common::default_env::EnvPairs;
 using kost_common::models::ExecutionRequest;
 using kost_common::models::ProxyAddress;
-using kost_common::default_env::EnvPairs;
 using seatbelt_common::seatbelt_runner::ensure_no_nul_bytes;
 using seatbelt_common::seatbelt_runner::resolve_environment;
 
@@ -42,44 +42,50 @@ TEST_P(ChildEnvironment, ExactListWithoutProxy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ChildEnvironment,
-    testing::Values(
-        EnvCase{"defaults_with_home", with_env(std::nullopt, true, false), "/w",
-                {{"PATH", kPath}, {"HOME", "/w"}, {"TERM", "xterm-256color"}}},
-        EnvCase{"defaults_without_home", with_env(std::nullopt, true, false), std::nullopt,
-                {{"PATH", kPath}, {"TERM", "xterm-256color"}}},
-        EnvCase{"no_env_older_contract", with_env(std::nullopt, false, true), "/w", {}},
-        EnvCase{"overlay_keeps_default_positions", with_env(std::vector<std::string>{"PATH=/x", "FOO=1"}, true, true),
-                "/w", {{"PATH", "/x"}, {"HOME", "/w"}, {"TERM", "xterm-256color"}, {"FOO", "1"}}},
-        EnvCase{"no_inherit_means_env_only", with_env(std::vector<std::string>{"FOO=1"}, true, false), "/w",
-                {{"FOO", "1"}}},
-        EnvCase{"older_contract_ignores_inherit", with_env(std::vector<std::string>{"FOO=1"}, false, true), "/w",
-                {{"FOO", "1"}}},
-        EnvCase{"line_splitting",
-                with_env(std::vector<std::string>{"A", "A=b=c", "=v", "E=", "B=1"}, false, false), std::nullopt,
-                {{"A", "b=c"}, {"", "v"}, {"E", ""}, {"B", "1"}}},
-        EnvCase{"duplicates_without_overlay", with_env(std::vector<std::string>{"A=1", "A=2"}, false, false),
-                std::nullopt, {{"A", "1"}, {"A", "2"}}},
-        EnvCase{"duplicates_with_overlay", with_env(std::vector<std::string>{"A=1", "B=x", "A=2"}, true, true),
-                std::nullopt, {{"PATH", kPath}, {"TERM", "xterm-256color"}, {"A", "2"}, {"B", "x"}}}),
+    testing::Values(EnvCase{"defaults_with_home",
+                            with_env(std::nullopt, true, false),
+                            "/w",
+                            {{"PATH", kPath}, {"HOME", "/w"}, {"TERM", "xterm-256color"}}},
+                    EnvCase{"defaults_without_home",
+                            with_env(std::nullopt, true, false),
+                            std::nullopt,
+                            {{"PATH", kPath}, {"TERM", "xterm-256color"}}},
+                    EnvCase{"no_env_older_contract", with_env(std::nullopt, false, true), "/w", {}},
+                    EnvCase{"overlay_keeps_default_positions",
+                            with_env(std::vector<std::string>{"PATH=/x", "FOO=1"}, true, true),
+                            "/w",
+                            {{"PATH", "/x"}, {"HOME", "/w"}, {"TERM", "xterm-256color"}, {"FOO", "1"}}},
+                    EnvCase{"no_inherit_means_env_only",
+                            with_env(std::vector<std::string>{"FOO=1"}, true, false),
+                            "/w",
+                            {{"FOO", "1"}}},
+                    EnvCase{"older_contract_ignores_inherit",
+                            with_env(std::vector<std::string>{"FOO=1"}, false, true),
+                            "/w",
+                            {{"FOO", "1"}}},
+                    EnvCase{"line_splitting",
+                            with_env(std::vector<std::string>{"A", "A=b=c", "=v", "E=", "B=1"}, false, false),
+                            std::nullopt,
+                            {{"A", "b=c"}, {"", "v"}, {"E", ""}, {"B", "1"}}},
+                    EnvCase{"duplicates_without_overlay",
+                            with_env(std::vector<std::string>{"A=1", "A=2"}, false, false),
+                            std::nullopt,
+                            {{"A", "1"}, {"A", "2"}}},
+                    EnvCase{"duplicates_with_overlay",
+                            with_env(std::vector<std::string>{"A=1", "B=x", "A=2"}, true, true),
+                            std::nullopt,
+                            {{"PATH", kPath}, {"TERM", "xterm-256color"}, {"A", "2"}, {"B", "x"}}}),
     [](const testing::TestParamInfo<EnvCase>& info) { return std::string(info.param.name); });
 
 TEST(ChildEnvironmentProxy, ReplacesProxyVariablesAndAppendsTheSixLast) {
-  ExecutionRequest request = with_env(
-      std::vector<std::string>{"no_proxy=x", "No_Proxy=x", "HTTP_PROXY=http://old:1", "FOO=1", "https_proxy=y",
-                               "ALL_PROXY=z", "all_proxy=z", "NO_PROXY=n", "http_proxy=h", "HTTPS_PROXY=s"},
-      true, true);
+  ExecutionRequest request =
+      with_env(std::vector<std::string>{"no_proxy=x", "No_Proxy=x", "HTTP_PROXY=http://old:1", "FOO=1", "https_proxy=y",
+                                        "ALL_PROXY=z", "all_proxy=z", "NO_PROXY=n", "http_proxy=h", "HTTPS_PROXY=s"},
+               true, true);
   const std::string url = "http://127.0.0.1:40123";
-  const EnvPairs expected = {{"PATH", kPath},
-                             {"HOME", "/w"},
-                             {"TERM", "xterm-256color"},
-                             {"No_Proxy", "x"},
-                             {"FOO", "1"},
-                             {"HTTP_PROXY", url},
-                             {"HTTPS_PROXY", url},
-                             {"ALL_PROXY", url},
-                             {"http_proxy", url},
-                             {"https_proxy", url},
-                             {"all_proxy", url}};
+  const EnvPairs expected = {{"PATH", kPath},     {"HOME", "/w"},       {"TERM", "xterm-256color"}, {"No_Proxy", "x"},
+                             {"FOO", "1"},        {"HTTP_PROXY", url},  {"HTTPS_PROXY", url},       {"ALL_PROXY", url},
+                             {"http_proxy", url}, {"https_proxy", url}, {"all_proxy", url}};
   EXPECT_EQ(resolve_environment(request, ProxyAddress{"127.0.0.1", std::nullopt, 40123}, "/w"), expected);
 }
 

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TrustCase{"trusted", [](FakeFileQuery&) {}, "/opt/dev"},
         TrustCase{"link_owned_by_user", [](FakeFileQuery& f) { f.link(kXcodeLink, "/opt/dev", 501); }, std::nullopt},
-        TrustCase{"parent_owned_by_user", [](FakeFileQuery& f) { f.directory("/private/var/db", 501); },
-                  std::nullopt},
+        TrustCase{"parent_owned_by_user", [](FakeFileQuery& f) { f.directory("/private/var/db", 501); }, std::nullopt},
         TrustCase{"parent_group_writable", [](FakeFileQuery& f) { f.directory("/private/var/db", 0, 0775); },
                   std::nullopt},
         TrustCase{"root_other_writable", [](FakeFileQuery& f) { f.directory("/", 0, 0757); }, std::nullopt},

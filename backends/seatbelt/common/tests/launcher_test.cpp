@@ -154,10 +154,16 @@ TEST_F(Launcher, ChildEnvironmentAndWorkingDirectory) {
   };
   const std::string dir = out_.string();
   const Case cases[] = {
-      {"legacy rules add PATH", false, false, {"FOO=1", "PWD=/elsewhere"},
+      {"legacy rules add PATH",
+       false,
+       false,
+       {"FOO=1", "PWD=/elsewhere"},
        {"FOO=1", "PATH=/usr/bin:/bin:/usr/sbin:/sbin", "PWD=" + dir}},
       {"new rules without inherit add nothing", true, false, {"FOO=1"}, {"FOO=1", "PWD=" + dir}},
-      {"new rules with inherit overlay the defaults", true, true, {"PATH=/x:/usr/bin:/bin", "FOO=1"},
+      {"new rules with inherit overlay the defaults",
+       true,
+       true,
+       {"PATH=/x:/usr/bin:/bin", "FOO=1"},
        {"FOO=1", "HOME=" + dir, "PATH=/x:/usr/bin:/bin", "PWD=" + dir, "TERM=xterm-256color"}},
   };
   for (const Case& c : cases) {
@@ -237,9 +243,13 @@ class BuiltinTestServer : public Launcher {
 TEST_F(BuiltinTestServer, ChildReachesAllowedHostsThroughTrellgateOnly) {
   test_support::LoopbackHttpServer server;
   const std::string origin = ":" + std::to_string(server.port());
-  auto r = proxied("env | grep -i _proxy= > proxy.txt; "
-                   "curl -s --max-time 10 http://localhost" + origin + "/allowed > allowed.txt; "
-                   "curl -s --max-time 10 -o /dev/null -w '%{http_code}' http://127.0.0.1" + origin + "/blocked > blocked.txt");
+  auto r = proxied(
+      "env | grep -i _proxy= > proxy.txt; "
+      "curl -s --max-time 10 http://localhost" +
+      origin +
+      "/allowed > allowed.txt; "
+      "curl -s --max-time 10 -o /dev/null -w '%{http_code}' http://127.0.0.1" +
+      origin + "/blocked > blocked.txt");
   ScriptResponse response = run(r);
   ASSERT_EQ(response.exit_code, 0) << response.error;
 
@@ -292,9 +302,10 @@ TEST_F(BuiltinTestServer, ProxyStartFailureIsRefusedWithItsMessage) {
   unsetenv("TMPDIR");
   setenv("TMPDIR", (root_ / "no-such-dir").c_str(), 1);
   ScriptResponse response = run(r);
-  EXPECT_TRUE(response.error.starts_with("Seatbelt: failed to start network proxy: Network proxy error: Failed to "
-                                         "create proxy temp dir " +
-                                         (root_ / "no-such-dir").string() + "/sarn-proxy-"))
+  EXPECT_TRUE(
+      response.error.starts_with("Seatbelt: failed to start network proxy: Network proxy error: Failed to "
+                                 "create proxy temp dir " +
+                                 (root_ / "no-such-dir").string() + "/sarn-proxy-"))
       << response.error;
   EXPECT_TRUE(response.error.ends_with(": No such file or directory (os error 2)")) << response.error;
   EXPECT_EQ(children_named("trellgate"), std::vector<pid_t>{});
@@ -352,22 +363,27 @@ TEST_F(Launcher, TerminalLaunchWritesItsThreeFilesRunsThroughOpenAndRemovesThem)
   EXPECT_TRUE(temp_name(listing[1], "sarn_sb_launch_", ".command")) << listing[1];
   EXPECT_TRUE(temp_name(listing[2], "sarn_sb_profile_")) << listing[2];
   const std::string dir = tmp_.string() + "/";
-  EXPECT_EQ(lines_of(read_file(out("modes.txt"))),
-            (std::vector<std::string>{"700 " + dir + listing[0], "700 " + dir + listing[1], "600 " + dir + listing[2]}));
+  EXPECT_EQ(
+      lines_of(read_file(out("modes.txt"))),
+      (std::vector<std::string>{"700 " + dir + listing[0], "700 " + dir + listing[1], "600 " + dir + listing[2]}));
 
   const std::string wd = out_.string();
   EXPECT_EQ(read_file(out("helper.txt")),
             "#!/bin/sh\n# SARN Seatbelt sandbox helper \xe2\x80\x94 auto-generated, do not edit.\n"
             "export FOO='it'\\''s'\n"
-            "cd '" + wd + "' || { echo 'sarn: cannot enter working directory " + wd + "' >&2; exit 1; }\n"
-            "PWD='" + wd + "'\nexport PWD\nexec " + std::string(seatbelt_common::platform_paths::kSandboxExecProgram) +
+            "cd '" +
+                wd + "' || { echo 'sarn: cannot enter working directory " + wd +
+                "' >&2; exit 1; }\n"
+                "PWD='" +
+                wd + "'\nexport PWD\nexec " + std::string(seatbelt_common::platform_paths::kSandboxExecProgram) +
                 " -f '" + dir + listing[2] + "' /bin/sh -c 'clear; " +
                 seatbelt_common::seatbelt_runner::escape_single_quoted(r.script) + "'\n");
   EXPECT_EQ(read_file(out("launcher.txt")), "#!/bin/sh\nexec '" + dir + listing[0] + "'\n");
   EXPECT_EQ(read_file(out("env.txt")), "it's|" + wd + "\n");
 
   EXPECT_NE(logger_.captured().find("Seatbelt: using LaunchServices (open) launch method\n"
-                                    "Seatbelt: launching via: open -n -W " + dir + listing[1] + "\n"),
+                                    "Seatbelt: launching via: open -n -W " +
+                                    dir + listing[1] + "\n"),
             std::string::npos);
   EXPECT_EQ(entries(tmp_), std::vector<std::string>{}) << "removed after the wait";
 }
@@ -404,9 +420,8 @@ TEST_F(Launcher, TerminalLaunchRefusesAWorkingDirectoryItCannotUseAndLeavesNoFil
     std::string message;
   };
   const Case cases[] = {
-      {(root_ / "missing").string(),
-       "seatbelt working directory '" + (root_ / "missing").string() +
-           "' cannot be used: No such file or directory (os error 2)"},
+      {(root_ / "missing").string(), "seatbelt working directory '" + (root_ / "missing").string() +
+                                         "' cannot be used: No such file or directory (os error 2)"},
       {out("plain.txt"), "seatbelt working directory '" + out("plain.txt") + "' is not a directory"},
       {out_.string() + std::string("\0x", 2),
        "seatbelt working directory '" + out_.string() + "\\u{0}x' cannot be entered: no search (execute) permission"},

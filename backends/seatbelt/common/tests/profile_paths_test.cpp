@@ -43,8 +43,8 @@ TEST(ExpandTilde, ExpandsOnlyALeadingTildeAloneOrBeforeASlash) {
     const auto expanded = expand_tilde(c.path, c.home);
     if (c.expected == nullptr) {
       ASSERT_FALSE(expanded) << c.path;
-      EXPECT_EQ(expanded.error(), std::string("HOME environment variable not set; cannot expand '") + c.path +
-                                      "' in seatbelt profile");
+      EXPECT_EQ(expanded.error(),
+                std::string("HOME environment variable not set; cannot expand '") + c.path + "' in seatbelt profile");
     } else {
       ASSERT_TRUE(expanded) << c.path;
       EXPECT_EQ(*expanded, c.expected) << c.path;
@@ -203,8 +203,10 @@ std::string readwrite_rule(const std::string& path) {
   return "(allow file-read* file-write* network-bind network-outbound\n    (subpath \"" + path + "\")\n)\n";
 }
 std::string readonly_rules(const std::string& path) {
-  return "(allow file-read*\n    (subpath \"" + path + "\")\n)\n(deny file-write* network-bind network-outbound\n"
-         "    (subpath \"" + path + "\")\n)\n";
+  return "(allow file-read*\n    (subpath \"" + path +
+         "\")\n)\n(deny file-write* network-bind network-outbound\n"
+         "    (subpath \"" +
+         path + "\")\n)\n";
 }
 
 TEST_F(PathSection, DeeperPathsComeLaterWhateverTheListOrder) {
@@ -222,9 +224,9 @@ TEST_F(PathSection, DeeperPathsComeLaterWhateverTheListOrder) {
   const auto mixed = build(request);
   ASSERT_TRUE(mixed);
   // Equal depths keep input order, the readwrite list first.
-  EXPECT_NE(mixed->find(std::string(kPathsComment) + readwrite_rule("/x") + readonly_rules("/r") +
-                        readwrite_rule("/r/s/t")),
-            std::string::npos)
+  EXPECT_NE(
+      mixed->find(std::string(kPathsComment) + readwrite_rule("/x") + readonly_rules("/r") + readwrite_rule("/r/s/t")),
+      std::string::npos)
       << *mixed;
 }
 

@@ -90,88 +90,94 @@ TEST_P(SeatbeltNetworkPolicy, FirstMatchingRuleDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, SeatbeltNetworkPolicy,
-    testing::Values(
-        PolicyCase{"defaults_accepted", [](ContainerPolicy&) {}, std::nullopt},
-        PolicyCase{"loopback_proxy_under_block", loopback_proxy, std::nullopt},
-        PolicyCase{"firewall_with_proxy_wins_over_allow",
-                   [](ContainerPolicy& p) {
-                     loopback_proxy(p);
-                     p.network_enforcement_mode = NetworkEnforcementMode::firewall;
-                     p.default_network_policy = NetworkPolicy::allow;
-                   },
-                   kFirewall},
-        PolicyCase{"both_mode_with_test_server",
-                   [](ContainerPolicy& p) {
-                     test_server(p);
-                     p.network_enforcement_mode = NetworkEnforcementMode::both;
-                   },
-                   kFirewall},
-        PolicyCase{"firewall_without_proxy",
-                   [](ContainerPolicy& p) { p.network_enforcement_mode = NetworkEnforcementMode::firewall; },
-                   std::nullopt},
-        PolicyCase{"proxy_under_allow",
-                   [](ContainerPolicy& p) {
-                     loopback_proxy(p);
-                     p.default_network_policy = NetworkPolicy::allow;
-                   },
-                   kProxyUnderAllow},
-        PolicyCase{"proxy_under_egress_allow_overrides_legacy_block",
-                   [](ContainerPolicy& p) {
-                     loopback_proxy(p);
-                     p.network_egress = NetworkEgressPolicy{NetworkAction::allow, {}, {}};
-                   },
-                   kProxyUnderAllow},
-        PolicyCase{"remote_proxy_under_block",
-                   [](ContainerPolicy& p) { p.proxy.address = ProxyAddress{"10.0.0.5", std::nullopt, 3128}; },
-                   kRemoteProxy},
-        PolicyCase{"other_loopback_address_counts_as_remote",
-                   [](ContainerPolicy& p) { p.proxy.address = ProxyAddress{"127.0.0.2", std::nullopt, 3128}; },
-                   kRemoteProxy},
-        PolicyCase{"bracketed_ipv6_loopback_proxy",
-                   [](ContainerPolicy& p) { p.proxy.address = ProxyAddress{"[::1]", std::nullopt, 3128}; },
-                   std::nullopt},
-        PolicyCase{"allowed_hosts_under_block",
-                   [](ContainerPolicy& p) { p.allowed_hosts = {"example.com"}; }, kAllowedHosts},
-        PolicyCase{"allowed_hosts_with_loopback_proxy",
-                   [](ContainerPolicy& p) {
-                     loopback_proxy(p);
-                     p.allowed_hosts = {"example.com"};
-                   },
-                   kAllowedHosts},
-        PolicyCase{"allowed_hosts_with_test_server",
-                   [](ContainerPolicy& p) {
-                     test_server(p);
-                     p.allowed_hosts = {"example.com"};
-                   },
-                   std::nullopt},
-        PolicyCase{"allowed_hosts_under_allow_left_to_common_checks",
-                   [](ContainerPolicy& p) {
-                     p.default_network_policy = NetworkPolicy::allow;
-                     p.allowed_hosts = {"example.com"};
-                   },
-                   std::nullopt},
-        PolicyCase{"blocked_hosts_with_test_server",
-                   [](ContainerPolicy& p) {
-                     test_server(p);
-                     p.blocked_hosts = {"bad.example"};
-                   },
-                   kBlockedHosts},
-        PolicyCase{"blocked_hosts_under_allow",
-                   [](ContainerPolicy& p) {
-                     p.default_network_policy = NetworkPolicy::allow;
-                     p.blocked_hosts = {"bad.example"};
-                   },
-                   kBlockedHosts},
-        PolicyCase{"host_loopback_allow_under_ingress_deny",
-                   [](ContainerPolicy& p) {
-                     p.network_ingress = NetworkIngressPolicy{NetworkAction::deny, NetworkAction::allow};
-                   },
-                   kHostLoopback},
-        PolicyCase{"host_loopback_allow_under_ingress_allow",
-                   [](ContainerPolicy& p) {
-                     p.network_ingress = NetworkIngressPolicy{NetworkAction::allow, NetworkAction::allow};
-                   },
-                   std::nullopt}),
+    testing::Values(PolicyCase{"defaults_accepted", [](ContainerPolicy&) {}, std::nullopt},
+                    PolicyCase{"loopback_proxy_under_block", loopback_proxy, std::nullopt},
+                    PolicyCase{"firewall_with_proxy_wins_over_allow",
+                               [](ContainerPolicy& p) {
+                                 loopback_proxy(p);
+                                 p.network_enforcement_mode = NetworkEnforcementMode::firewall;
+                                 p.default_network_policy = NetworkPolicy::allow;
+                               },
+                               kFirewall},
+                    PolicyCase{"both_mode_with_test_server",
+                               [](ContainerPolicy& p) {
+                                 test_server(p);
+                                 p.network_enforcement_mode = NetworkEnforcementMode::both;
+                               },
+                               kFirewall},
+                    PolicyCase{
+                        "firewall_without_proxy",
+                        [](ContainerPolicy& p) { p.network_enforcement_mode = NetworkEnforcementMode::firewall; },
+                        std::nullopt},
+                    PolicyCase{"proxy_under_allow",
+                               [](ContainerPolicy& p) {
+                                 loopback_proxy(p);
+                                 p.default_network_policy = NetworkPolicy::allow;
+                               },
+                               kProxyUnderAllow},
+                    PolicyCase{"proxy_under_egress_allow_overrides_legacy_block",
+                               [](ContainerPolicy& p) {
+                                 loopback_proxy(p);
+                                 p.network_egress = NetworkEgressPolicy{NetworkAction::allow, {}, {}};
+                               },
+                               kProxyUnderAllow},
+                    PolicyCase{"remote_proxy_under_block",
+                               [](ContainerPolicy& p) {
+                                 p.proxy.address = ProxyAddress{"10.0.0.5", std::nullopt, 3128};
+                               },
+                               kRemoteProxy},
+                    PolicyCase{"other_loopback_address_counts_as_remote",
+                               [](ContainerPolicy& p) {
+                                 p.proxy.address = ProxyAddress{"127.0.0.2", std::nullopt, 3128};
+                               },
+                               kRemoteProxy},
+                    PolicyCase{"bracketed_ipv6_loopback_proxy",
+                               [](ContainerPolicy& p) {
+                                 p.proxy.address = ProxyAddress{"[::1]", std::nullopt, 3128};
+                               },
+                               std::nullopt},
+                    PolicyCase{"allowed_hosts_under_block",
+                               [](ContainerPolicy& p) { p.allowed_hosts = {"example.com"}; }, kAllowedHosts},
+                    PolicyCase{"allowed_hosts_with_loopback_proxy",
+                               [](ContainerPolicy& p) {
+                                 loopback_proxy(p);
+                                 p.allowed_hosts = {"example.com"};
+                               },
+                               kAllowedHosts},
+                    PolicyCase{"allowed_hosts_with_test_server",
+                               [](ContainerPolicy& p) {
+                                 test_server(p);
+                                 p.allowed_hosts = {"example.com"};
+                               },
+                               std::nullopt},
+                    PolicyCase{"allowed_hosts_under_allow_left_to_common_checks",
+                               [](ContainerPolicy& p) {
+                                 p.default_network_policy = NetworkPolicy::allow;
+                                 p.allowed_hosts = {"example.com"};
+                               },
+                               std::nullopt},
+                    PolicyCase{"blocked_hosts_with_test_server",
+                               [](ContainerPolicy& p) {
+                                 test_server(p);
+                                 p.blocked_hosts = {"bad.example"};
+                               },
+                               kBlockedHosts},
+                    PolicyCase{"blocked_hosts_under_allow",
+                               [](ContainerPolicy& p) {
+                                 p.default_network_policy = NetworkPolicy::allow;
+                                 p.blocked_hosts = {"bad.example"};
+                               },
+                               kBlockedHosts},
+                    PolicyCase{"host_loopback_allow_under_ingress_deny",
+                               [](ContainerPolicy& p) {
+                                 p.network_ingress = NetworkIngressPolicy{NetworkAction::deny, NetworkAction::allow};
+                               },
+                               kHostLoopback},
+                    PolicyCase{"host_loopback_allow_under_ingress_allow",
+                               [](ContainerPolicy& p) {
+                                 p.network_ingress = NetworkIngressPolicy{NetworkAction::allow, NetworkAction::allow};
+                               },
+                               std::nullopt}),
     [](const testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
 
 // A refusal of the Seatbelt back end: the message in error only.
@@ -205,9 +211,9 @@ TEST(SeatbeltValidate, RefusesUnsupportedNetworkFeaturesFirstWithTheCommonRespon
 
   request = acceptable();
   request.policy.allowed_proxy_peer = "peer";
-  EXPECT_EQ(backend.validate(request),
-            ScriptResponse::error_only(
-                "processContainer.network.allowedProxyPeer is not supported by the selected backend"));
+  EXPECT_EQ(
+      backend.validate(request),
+      ScriptResponse::error_only("processContainer.network.allowedProxyPeer is not supported by the selected backend"));
 }
 
 TEST(SeatbeltValidate, AcceptsTheSupportedDirectionalFeatures) {
@@ -250,7 +256,8 @@ TEST(SeatbeltValidate, RefusesANulByteThatWouldCutTheProfileShort) {
     const char* refusal;  // nullptr: accepted
   };
   const Case cases[] = {
-      {{"com.example.a", std::string("com.example.b\0x", 15)}, std::nullopt,
+      {{"com.example.a", std::string("com.example.b\0x", 15)},
+       std::nullopt,
        "Seatbelt: seatbelt.extraMachLookups[1] contains a NUL byte"},
       {{}, std::string("(version 1)\0(allow default)", 27), "Seatbelt: seatbelt.profileOverride contains a NUL byte"},
       {{"com.example.a"}, "(version 1)\n(allow default)\n", nullptr},
@@ -301,7 +308,8 @@ TEST(SeatbeltDryRun, RefusalsComeBackUnchangedInCheckOrder) {
   request.dry_run = true;
   test_server(request.policy);
   const ScriptResponse untested = runner.run(request, logger);
-  EXPECT_TRUE(untested.error.starts_with("network.proxy.builtinTestServer is a testing-only feature")) << untested.error;
+  EXPECT_TRUE(untested.error.starts_with("network.proxy.builtinTestServer is a testing-only feature"))
+      << untested.error;
   EXPECT_EQ(untested.exit_code, -1);
 }
 

@@ -49,4 +49,4 @@ class AuditEvent {
 namespace kost_common {
 using audit::AuditEvent;
 using audit::AuditEventKind;
-}
+}  // namespace kost_common

@@ -31,8 +31,8 @@ enum class IrContainment : std::uint8_t {
 // "process", "processcontainer", ... "bubblewrap": the name as requests
 // write it, in the order of the values.
 inline constexpr std::array<std::string_view, 11> kIrContainmentTexts{
-    "process", "processcontainer", "vm",       "windows_sandbox",   "lxc",       "microvm",
-    "hyperlight", "wslc",          "seatbelt", "isolation_session", "bubblewrap"};
+    "process",  "processcontainer",  "vm",        "windows_sandbox", "lxc", "microvm", "hyperlight", "wslc",
+    "seatbelt", "isolation_session", "bubblewrap"};
 
 std::string_view to_text(IrContainment value);
 
@@ -42,7 +42,7 @@ enum class IrPhase : std::uint8_t { one_shot, provision, start, exec, stop, depr
 // only the normalisers read. Every section is absent when the request did not
 // have it.
 struct CommonRequestIR {
-  std::optional<std::string> schema;          // `$schema`; not used by the normalisers
+  std::optional<std::string> schema;            // `$schema`; not used by the normalisers
   std::optional<support::json::Value> comment;  // `_comment`, a JSON null kept as such
   IrPhase phase = IrPhase::one_shot;
   std::optional<std::string> sandbox_id;

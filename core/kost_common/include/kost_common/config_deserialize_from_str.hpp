@@ -18,9 +18,9 @@ auto from_str(std::string_view text, RootReader&& root) {
   using T = typename Read::value_type;
   auto read = support::json::read_document(text, std::forward<RootReader>(root));
   if (!read) {
-    return support::Result<T, ConfigDeserializeError>(std::unexpect, ConfigDeserializeError::from_path_error(
-                                                                         read.error().rendered_path(),
-                                                                         std::move(read.error().error)));
+    return support::Result<T, ConfigDeserializeError>(
+        std::unexpect,
+        ConfigDeserializeError::from_path_error(read.error().rendered_path(), std::move(read.error().error)));
   }
   return support::Result<T, ConfigDeserializeError>(std::move(*read));
 }

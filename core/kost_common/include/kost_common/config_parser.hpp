@@ -19,8 +19,9 @@ namespace kost_common::config_parser {
 // Request loading passes require_command true and wslc_exec false; the
 // lifecycle normaliser derives both from the operation. Failures are
 // ConfigParse errors; some are also written to `logger` first.
-support::Result<models::ExecutionRequest, KostError> normalize_common_request_ir(
-    common_request_ir::CommonRequestIR ir, Logger& logger, bool require_command, bool wslc_exec);
+support::Result<models::ExecutionRequest, KostError> normalize_common_request_ir(common_request_ir::CommonRequestIR ir,
+                                                                                 Logger& logger, bool require_command,
+                                                                                 bool wslc_exec);
 
 // Normalises the common part of a lifecycle request with the back end its
 // operation names.

@@ -65,7 +65,9 @@ class InterruptibleReader final : public sandbox_process::ReadStream {
  private:
   InterruptibleReader(support::posix::UniqueFd source_fd, support::posix::UniqueFd cancel_read_fd,
                       std::shared_ptr<ReadCanceller> canceller)
-      : source_fd_(std::move(source_fd)), cancel_read_fd_(std::move(cancel_read_fd)), canceller_(std::move(canceller)) {}
+      : source_fd_(std::move(source_fd)),
+        cancel_read_fd_(std::move(cancel_read_fd)),
+        canceller_(std::move(canceller)) {}
 
   support::posix::UniqueFd source_fd_;
   support::posix::UniqueFd cancel_read_fd_;

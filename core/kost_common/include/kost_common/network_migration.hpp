@@ -10,7 +10,6 @@ namespace kost_common::config_parser {
 // of a lifecycle-capable contract. `label` is the request type's label
 // ("one-shot", "WSLC provision", ...); `path` the error's JSON path, none for
 // the root. Only the legacy network paths have hints.
-std::optional<std::string> development_network_migration(std::string_view label,
-                                                          std::optional<std::string_view> path);
+std::optional<std::string> development_network_migration(std::string_view label, std::optional<std::string_view> path);
 
 }  // namespace kost_common::config_parser

@@ -26,7 +26,7 @@ struct NetworkPolicyInput {
 
 // Which form was read; the normaliser picks its back-end rules by it.
 enum class NetworkForm {
-  directional_or_none,  // directional form, or no network section
+  directional_or_none,     // directional form, or no network section
   legacy_localhost_proxy,  // legacy, with network.proxy in its localhost form
   legacy,
 };

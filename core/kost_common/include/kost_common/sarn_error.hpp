@@ -56,4 +56,4 @@ namespace kost_common {
 using sarn_error::ApiFailure;
 using sarn_error::SarnError;
 using sarn_error::SarnErrorCode;
-}
+}  // namespace kost_common

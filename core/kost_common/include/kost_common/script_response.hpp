@@ -54,4 +54,4 @@ struct ScriptResponse {
 namespace kost_common {
 using models::SandboxOutputMetadata;
 using models::ScriptResponse;
-}
+}  // namespace kost_common

@@ -38,7 +38,7 @@ struct Deprovision {
 };
 
 // The operation of a lifecycle request, in the order the contracts list it.
-using StateAwareOperation = std::variant<ProvisionIsolationSession, ProvisionWindowsSandbox, ProvisionWslc, Start,
-                                         Exec, Stop, Deprovision>;
+using StateAwareOperation =
+    std::variant<ProvisionIsolationSession, ProvisionWindowsSandbox, ProvisionWslc, Start, Exec, Stop, Deprovision>;
 
 }  // namespace kost_common::state_aware_operation

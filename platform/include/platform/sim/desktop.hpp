@@ -206,8 +206,7 @@ class Desktop final : public Accessibility,
   // What the application makes of a written value before it stores it (an
   // application that clamps a size). Runs with the desktop locked: it must
   // not call the desktop.
-  void setWriteAdjustment(ElementId element, const std::string& name,
-                          std::function<CFValue(const CFValue&)> adjust);
+  void setWriteAdjustment(ElementId element, const std::string& name, std::function<CFValue(const CFValue&)> adjust);
   // The window-server window numbers, front to back.
   std::vector<std::uint32_t> windowOrder();
   // The next performs of the action on the element answer these codes in

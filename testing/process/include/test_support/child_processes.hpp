@@ -11,7 +11,7 @@ namespace test_support {
 
 struct ChildProcess {
   pid_t pid = 0;
-  std::string name;  // the command name
+  std::string name;     // the command name
   bool zombie = false;  // ended, waiting to be reaped
 };
 

@@ -28,7 +28,6 @@ struct RunOptions {
 // argv[0], standard input from /dev/null, and waits for it. Both output
 // streams are drained while it runs, so a chatty program cannot stall on a
 // full pipe. A program that cannot be started is a test failure.
-RunResult run_program(const std::string& path, const std::vector<std::string>& args,
-                      const RunOptions& options = {});
+RunResult run_program(const std::string& path, const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace test_support

@@ -22,7 +22,6 @@ EnvPairs resolve_environment(const kost_common::models::ExecutionRequest& reques
 // one would silently reach the child cut short. Fails with the refusal text
 // for the first such variable (by name; values may be secret) or for the
 // working directory. Call it before handing either to the system.
-support::Result<void, std::string> ensure_no_nul_bytes(const EnvPairs& environment,
-                                                       std::string_view working_directory);
+support::Result<void, std::string> ensure_no_nul_bytes(const EnvPairs& environment, std::string_view working_directory);
 
 }  // namespace seatbelt_common::seatbelt_runner

@@ -23,10 +23,10 @@ kost_common::sandbox_process::SpawnOutcome launch(const kost_common::models::Exe
 
 // What the forked child does before exec, in this order.
 struct SandboxCommand {
-  std::vector<std::string> argv;  // "/bin/sh", "-c", script
-  bool new_session = false;       // setsid(): pipes are used
-  bool new_process_group = false; // setpgid(0, 0): inherited stdio with a time-out
-  std::string profile;            // for sandbox_init
+  std::vector<std::string> argv;   // "/bin/sh", "-c", script
+  bool new_session = false;        // setsid(): pipes are used
+  bool new_process_group = false;  // setpgid(0, 0): inherited stdio with a time-out
+  std::string profile;             // for sandbox_init
 };
 
 SandboxCommand build_sandbox_command(const kost_common::models::ExecutionRequest& request, std::string profile,

@@ -9,7 +9,6 @@
 namespace seatbelt_common::seatbelt_policy {
 
 // Fails with the refusal text of the first rule the policy breaks.
-support::Result<void, std::string> validate_seatbelt_network_policy(
-    const kost_common::models::ContainerPolicy& policy);
+support::Result<void, std::string> validate_seatbelt_network_policy(const kost_common::models::ContainerPolicy& policy);
 
 }  // namespace seatbelt_common::seatbelt_policy

@@ -28,11 +28,10 @@ constexpr auto enum_table(std::type_identity<NetworkAction>) {
 
 enum class NetworkProtocol { Tcp, Udp, Icmp, Any };
 constexpr auto enum_table(std::type_identity<NetworkProtocol>) {
-  return support::json::string_enum<NetworkProtocol>(
-      "NetworkProtocol", {{"tcp", NetworkProtocol::Tcp},
-                          {"udp", NetworkProtocol::Udp},
-                          {"icmp", NetworkProtocol::Icmp},
-                          {"any", NetworkProtocol::Any}});
+  return support::json::string_enum<NetworkProtocol>("NetworkProtocol", {{"tcp", NetworkProtocol::Tcp},
+                                                                         {"udp", NetworkProtocol::Udp},
+                                                                         {"icmp", NetworkProtocol::Icmp},
+                                                                         {"any", NetworkProtocol::Any}});
 }
 
 struct NetworkPeer {

@@ -84,10 +84,10 @@ constexpr auto record_table(std::type_identity<Request>) {
       field<&Request::process>("process").required(), field<&Request::filesystem>("filesystem"),
       field<&Request::fallback>("fallback"), field<&Request::network>("network"), field<&Request::ui>("ui"),
       field<&Request::process_container>("processContainer").alias("appContainer"), field<&Request::lxc>("lxc"),
-      field<&Request::seatbelt>("seatbelt").alias("macos_sandbox"),
-      field<&Request::runtime_config>("runtimeConfig"), field<&Request::telemetry>("telemetry"),
-      field<&Request::test>("test"), field<&Request::windows_sandbox>("windowsSandbox"),
-      field<&Request::wslc>("wslc"), field<&Request::hyperlight>("hyperlight"));
+      field<&Request::seatbelt>("seatbelt").alias("macos_sandbox"), field<&Request::runtime_config>("runtimeConfig"),
+      field<&Request::telemetry>("telemetry"), field<&Request::test>("test"),
+      field<&Request::windows_sandbox>("windowsSandbox"), field<&Request::wslc>("wslc"),
+      field<&Request::hyperlight>("hyperlight"));
 }
 
 // Reads the whole root value as a Request, tracking the error path.

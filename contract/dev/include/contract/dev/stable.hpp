@@ -24,9 +24,10 @@ using support::json::field;
 
 enum class UiClipboard { None, Read, Write, All };
 constexpr auto enum_table(std::type_identity<UiClipboard>) {
-  return support::json::string_enum<UiClipboard>(
-      "UiClipboard",
-      {{"none", UiClipboard::None}, {"read", UiClipboard::Read}, {"write", UiClipboard::Write}, {"all", UiClipboard::All}});
+  return support::json::string_enum<UiClipboard>("UiClipboard", {{"none", UiClipboard::None},
+                                                                 {"read", UiClipboard::Read},
+                                                                 {"write", UiClipboard::Write},
+                                                                 {"all", UiClipboard::All}});
 }
 
 enum class ProcessContainerUiIsolation { Container, Desktop, Handles, Atoms };
@@ -97,10 +98,10 @@ struct Process {
   OptionalField<std::uint32_t> timeout;
 };
 constexpr auto record_table(std::type_identity<Process>) {
-  return support::json::record<Process>(
-      "Process", field<&Process::command_line>("commandLine").required(), field<&Process::cwd>("cwd"),
-      field<&Process::env>("env"), field<&Process::inherit_default_env>("inheritDefaultEnv"),
-      field<&Process::timeout>("timeout"));
+  return support::json::record<Process>("Process", field<&Process::command_line>("commandLine").required(),
+                                        field<&Process::cwd>("cwd"), field<&Process::env>("env"),
+                                        field<&Process::inherit_default_env>("inheritDefaultEnv"),
+                                        field<&Process::timeout>("timeout"));
 }
 
 struct Filesystem {

@@ -29,9 +29,9 @@ struct PortMapping {
   TransportProtocol protocol = TransportProtocol::Tcp;  // its value when left out
 };
 constexpr auto record_table(std::type_identity<PortMapping>) {
-  return support::json::record<PortMapping>(
-      "PortMapping", field<&PortMapping::windows_port>("windowsPort").required(),
-      field<&PortMapping::container_port>("containerPort").required(), field<&PortMapping::protocol>("protocol"));
+  return support::json::record<PortMapping>("PortMapping", field<&PortMapping::windows_port>("windowsPort").required(),
+                                            field<&PortMapping::container_port>("containerPort").required(),
+                                            field<&PortMapping::protocol>("protocol"));
 }
 
 // The same record in every family that has it but for the port mapping.

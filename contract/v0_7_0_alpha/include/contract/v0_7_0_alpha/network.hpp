@@ -30,10 +30,9 @@ struct Network {
 };
 constexpr auto record_table(std::type_identity<Network>) {
   return support::json::record<Network>(
-      "Network", field<&Network::default_policy>("defaultPolicy"),
-      field<&Network::enforcement_mode>("enforcementMode"), field<&Network::allowed_hosts>("allowedHosts"),
-      field<&Network::blocked_hosts>("blockedHosts"), field<&Network::allow_local_network>("allowLocalNetwork"),
-      field<&Network::proxy>("proxy"));
+      "Network", field<&Network::default_policy>("defaultPolicy"), field<&Network::enforcement_mode>("enforcementMode"),
+      field<&Network::allowed_hosts>("allowedHosts"), field<&Network::blocked_hosts>("blockedHosts"),
+      field<&Network::allow_local_network>("allowLocalNetwork"), field<&Network::proxy>("proxy"));
 }
 
 }  // namespace sarn_config_contract::published::v0_7_0_alpha::network

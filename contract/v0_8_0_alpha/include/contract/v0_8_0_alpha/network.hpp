@@ -81,10 +81,10 @@ struct Network {
 };
 constexpr auto record_table(std::type_identity<Network>) {
   return support::json::record<Network>(
-      "Network", field<&Network::default_policy>("defaultPolicy"),
-      field<&Network::enforcement_mode>("enforcementMode"), field<&Network::allowed_hosts>("allowedHosts"),
-      field<&Network::blocked_hosts>("blockedHosts"), field<&Network::allow_local_network>("allowLocalNetwork"),
-      field<&Network::proxy>("proxy"), field<&Network::egress>("egress"), field<&Network::ingress>("ingress"));
+      "Network", field<&Network::default_policy>("defaultPolicy"), field<&Network::enforcement_mode>("enforcementMode"),
+      field<&Network::allowed_hosts>("allowedHosts"), field<&Network::blocked_hosts>("blockedHosts"),
+      field<&Network::allow_local_network>("allowLocalNetwork"), field<&Network::proxy>("proxy"),
+      field<&Network::egress>("egress"), field<&Network::ingress>("ingress"));
 }
 
 }  // namespace sarn_config_contract::published::v0_8_0_alpha::network

@@ -137,8 +137,7 @@ constexpr auto record_table(std::type_identity<Request>) {
       field<&Request::process>("process").required(), field<&Request::filesystem>("filesystem"),
       field<&Request::fallback>("fallback"), field<&Request::network>("network"), field<&Request::ui>("ui"),
       field<&Request::process_container>("processContainer").alias("appContainer"), field<&Request::lxc>("lxc"),
-      field<&Request::seatbelt>("seatbelt").alias("macos_sandbox"),
-      field<&Request::runtime_config>("runtimeConfig"));
+      field<&Request::seatbelt>("seatbelt").alias("macos_sandbox"), field<&Request::runtime_config>("runtimeConfig"));
 }
 
 // Reads the whole root value as a Request, tracking the error path.

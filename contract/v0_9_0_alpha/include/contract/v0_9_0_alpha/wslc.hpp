@@ -23,9 +23,9 @@ struct PortMapping {
   OptionalField<TransportProtocol> protocol;
 };
 constexpr auto record_table(std::type_identity<PortMapping>) {
-  return support::json::record<PortMapping>(
-      "PortMapping", field<&PortMapping::windows_port>("windowsPort").required(),
-      field<&PortMapping::container_port>("containerPort").required(), field<&PortMapping::protocol>("protocol"));
+  return support::json::record<PortMapping>("PortMapping", field<&PortMapping::windows_port>("windowsPort").required(),
+                                            field<&PortMapping::container_port>("containerPort").required(),
+                                            field<&PortMapping::protocol>("protocol"));
 }
 
 using OneShotWslc = dev::wslc::BasicOneShotWslc<PortMapping>;

@@ -9,7 +9,7 @@ namespace support::cli {
 // A long option: "--name" alone (a switch) or "--name VALUE" / "--name=VALUE".
 struct LongOption {
   std::string id;
-  std::string long_name;   // without the leading "--"
+  std::string long_name;  // without the leading "--"
   bool takes_value = false;
   std::string value_name;  // shown as <VALUE_NAME>; only for options with a value
   std::string help;

@@ -66,8 +66,7 @@ enum class ElementPath { Pushed, NamedOnFailure };
 // returns ReadResult<void>. Once the elements end (or `most` were read),
 // `at_end(count)` says whether what was read is complete; its failure is
 // placed at the closing bracket like any other.
-template <ElementPath kPath = ElementPath::Pushed, WalkableReader R, class Element,
-          class AtEnd = detail::NothingAtEnd>
+template <ElementPath kPath = ElementPath::Pushed, WalkableReader R, class Element, class AtEnd = detail::NothingAtEnd>
 ReadResult<void> for_each_element(R& r, const ArrayWalk& walk, Element&& element, AtEnd&& at_end = {}) {
   Reader& reader = detail::plain_reader(r);
   if (auto opened = reader.begin_array(walk.expected); !opened) return opened;

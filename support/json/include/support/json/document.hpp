@@ -29,8 +29,7 @@ support::Result<T, PathError> read_root(Reader& reader) {
 // root reader, then nothing but whitespace; text after the value fails with
 // "trailing characters" and no path, since it lies outside the value.
 template <class RootReader>
-auto read_document(std::string_view text, RootReader&& root)
-    -> std::invoke_result_t<RootReader, Reader&> {
+auto read_document(std::string_view text, RootReader&& root) -> std::invoke_result_t<RootReader, Reader&> {
   Reader reader(text);
   auto value = std::forward<RootReader>(root)(reader);
   if (!value) return value;

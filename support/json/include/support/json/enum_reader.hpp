@@ -72,8 +72,8 @@ struct ValueReader<E> {
   static const EnumTexts& texts() {
     static const EnumTexts texts = [] {
       EnumTexts t;
-      t.expected = table.style == EnumStyle::Marker ? std::string("a string")
-                                                    : "a valid " + std::string(table.name) + " string";
+      t.expected =
+          table.style == EnumStyle::Marker ? std::string("a string") : "a valid " + std::string(table.name) + " string";
       for (const auto& s : table.spellings) t.spellings.push_back(s.text);
       return t;
     }();

@@ -21,9 +21,12 @@ struct Number {
   bool is_integer() const { return kind != Kind::F64; }
   double as_double() const {
     switch (kind) {
-      case Kind::U64: return static_cast<double>(u);
-      case Kind::I64: return static_cast<double>(i);
-      case Kind::F64: return f;
+      case Kind::U64:
+        return static_cast<double>(u);
+      case Kind::I64:
+        return static_cast<double>(i);
+      case Kind::F64:
+        return f;
     }
     return f;
   }

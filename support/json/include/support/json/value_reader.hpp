@@ -22,11 +22,11 @@ template <class T>
 struct ValueReader;
 
 // The readers of the plain kinds, each with the expected text its messages use.
-ReadResult<std::string> read_string_value(TrackedReader& tr);       // "a string"
-ReadResult<bool> read_bool_value(TrackedReader& tr);                // "a boolean"
-ReadResult<std::uint32_t> read_u32_value(TrackedReader& tr);        // "u32"
-ReadResult<std::uint64_t> read_u64_value(TrackedReader& tr);        // "u64"
-ReadResult<NonZeroU16> read_nonzero_u16_value(TrackedReader& tr);   // "a nonzero u16"
+ReadResult<std::string> read_string_value(TrackedReader& tr);      // "a string"
+ReadResult<bool> read_bool_value(TrackedReader& tr);               // "a boolean"
+ReadResult<std::uint32_t> read_u32_value(TrackedReader& tr);       // "u32"
+ReadResult<std::uint64_t> read_u64_value(TrackedReader& tr);       // "u64"
+ReadResult<NonZeroU16> read_nonzero_u16_value(TrackedReader& tr);  // "a nonzero u16"
 // Any JSON value, null included; failures inside it carry their own paths.
 ReadResult<Value> read_any_value(TrackedReader& tr);
 

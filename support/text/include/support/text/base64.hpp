@@ -8,9 +8,9 @@
 namespace support::text {
 
 enum class Base64Error {
-  InvalidLength,      // not a multiple of four characters
-  InvalidCharacter,   // outside the standard alphabet (white space included)
-  InvalidPadding,     // "=" missing, misplaced or in excess
+  InvalidLength,     // not a multiple of four characters
+  InvalidCharacter,  // outside the standard alphabet (white space included)
+  InvalidPadding,    // "=" missing, misplaced or in excess
   NonZeroTrailingBits,
 };
 

@@ -12,7 +12,7 @@ namespace support::url {
 
 // An absolute URL after WHATWG parsing, held in its serialized parts.
 struct Url {
-  std::string scheme;  // lower case, without the ':'
+  std::string scheme;    // lower case, without the ':'
   std::string username;  // percent-encoded as serialized
   std::string password;  // percent-encoded as serialized
   // Serialized host: ASCII domain, dotted IPv4, bracketed IPv6 or an opaque
@@ -20,8 +20,8 @@ struct Url {
   std::optional<std::string> host;
   // Absent when no port was given or the port is the scheme's default.
   std::optional<std::uint16_t> port;
-  std::string path;  // serialized path ("/a/b" or an opaque path)
-  std::optional<std::string> query;  // without the leading '?'
+  std::string path;                     // serialized path ("/a/b" or an opaque path)
+  std::optional<std::string> query;     // without the leading '?'
   std::optional<std::string> fragment;  // without the leading '#'
 
   // The whole URL in its serialized form.

@@ -42,6 +42,7 @@ constexpr auto record_table(std::type_identity<BasicDeprovisionRequest<VersionMa
 
 using DeprovisionRequest = BasicDeprovisionRequest<Version>;
 
-support::Result<DeprovisionRequest, support::json::PathError> read_dev_deprovision_request(support::json::Reader& reader);
+support::Result<DeprovisionRequest, support::json::PathError> read_dev_deprovision_request(
+    support::json::Reader& reader);
 
 }  // namespace sarn_config_contract::dev::state_aware::deprovision

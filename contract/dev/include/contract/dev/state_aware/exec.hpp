@@ -39,11 +39,11 @@ struct BasicExecRequest {
 template <class VersionMarker>
 constexpr auto record_table(std::type_identity<BasicExecRequest<VersionMarker>>) {
   using R = BasicExecRequest<VersionMarker>;
-  return support::json::record<R>(
-      "ExecRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
-      field<&R::version>("version").required(), field<&R::phase>("phase").required(),
-      field<&R::sandbox_id>("sandboxId").required(), field<&R::process>("process").required(),
-      field<&R::network>("network"), field<&R::runtime_config>("runtimeConfig"), field<&R::telemetry>("telemetry"));
+  return support::json::record<R>("ExecRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
+                                  field<&R::version>("version").required(), field<&R::phase>("phase").required(),
+                                  field<&R::sandbox_id>("sandboxId").required(),
+                                  field<&R::process>("process").required(), field<&R::network>("network"),
+                                  field<&R::runtime_config>("runtimeConfig"), field<&R::telemetry>("telemetry"));
 }
 
 using ExecRequest = BasicExecRequest<Version>;

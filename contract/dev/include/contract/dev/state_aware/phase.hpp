@@ -34,6 +34,6 @@ support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase(std:
 
 // The same probe under another nesting limit, in the JSON reader's terms.
 support::Result<std::optional<LifecyclePhase>, PhaseProbeError> probe_phase_with_depth_limit(std::string_view text,
-                                                                                            int depth_limit);
+                                                                                             int depth_limit);
 
 }  // namespace sarn_config_contract::dev::state_aware::phase

@@ -13,6 +13,7 @@ namespace sarn_config_contract::published::v0_9_0_alpha::state_aware::deprovisio
 
 using DeprovisionRequest = dev::state_aware::deprovision::BasicDeprovisionRequest<Version>;
 
-support::Result<DeprovisionRequest, support::json::PathError> read_v0_9_deprovision_request(support::json::Reader& reader);
+support::Result<DeprovisionRequest, support::json::PathError> read_v0_9_deprovision_request(
+    support::json::Reader& reader);
 
 }  // namespace sarn_config_contract::published::v0_9_0_alpha::state_aware::deprovision

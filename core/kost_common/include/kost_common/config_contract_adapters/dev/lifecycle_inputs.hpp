@@ -50,7 +50,8 @@ support::Result<StateAwareInput, KostError> exec_input(
   common_request_ir::CommonRequestIR common = shared_part(request, version);
   common.process = sections::convert_process(std::move(request.process));
   if (request.network) common.network = common::convert_network(std::move(*request.network));
-  if (request.runtime_config) common.runtime_config = wire::RuntimeConfig{std::move(request.runtime_config->network_proxy)};
+  if (request.runtime_config)
+    common.runtime_config = wire::RuntimeConfig{std::move(request.runtime_config->network_proxy)};
   return StateAwareInput::create(std::move(common), state_aware_operation::Exec{std::move(request.sandbox_id)});
 }
 

@@ -93,7 +93,8 @@ common_request_ir::CommonRequestIR shared_one_shot_ir(Request& request, models::
   ir.schema = std::move(request.schema);
   ir.comment = std::move(request.comment);
   ir.process = convert_process(std::move(request.process));
-  if (request.process_container) ir.process_container = convert_process_container(std::move(*request.process_container));
+  if (request.process_container)
+    ir.process_container = convert_process_container(std::move(*request.process_container));
   if (request.network) ir.network = common::convert_network(std::move(*request.network));
   if (request.runtime_config) ir.runtime_config = wire::RuntimeConfig{std::move(request.runtime_config->network_proxy)};
   if (request.seatbelt) ir.seatbelt = convert_seatbelt(std::move(*request.seatbelt));

@@ -48,8 +48,7 @@ struct IsolationSessionNetworkIngress {
 };
 constexpr auto record_table(std::type_identity<IsolationSessionNetworkIngress>) {
   return support::json::record<IsolationSessionNetworkIngress>(
-      "IsolationSessionNetworkIngress",
-      field<&IsolationSessionNetworkIngress::default_value>("default").required(),
+      "IsolationSessionNetworkIngress", field<&IsolationSessionNetworkIngress::default_value>("default").required(),
       field<&IsolationSessionNetworkIngress::host_loopback>("hostLoopback").required());
 }
 
@@ -58,9 +57,9 @@ struct IsolationSessionNetwork {
   IsolationSessionNetworkIngress ingress;
 };
 constexpr auto record_table(std::type_identity<IsolationSessionNetwork>) {
-  return support::json::record<IsolationSessionNetwork>(
-      "IsolationSessionNetwork", field<&IsolationSessionNetwork::egress>("egress").required(),
-      field<&IsolationSessionNetwork::ingress>("ingress").required());
+  return support::json::record<IsolationSessionNetwork>("IsolationSessionNetwork",
+                                                        field<&IsolationSessionNetwork::egress>("egress").required(),
+                                                        field<&IsolationSessionNetwork::ingress>("ingress").required());
 }
 
 struct IsolationSessionProvision {
@@ -75,8 +74,8 @@ struct StateAwareIsolationSession {
   OptionalField<IsolationSessionProvision> provision;
 };
 constexpr auto record_table(std::type_identity<StateAwareIsolationSession>) {
-  return support::json::record<StateAwareIsolationSession>(
-      "StateAwareIsolationSession", field<&StateAwareIsolationSession::provision>("provision"));
+  return support::json::record<StateAwareIsolationSession>("StateAwareIsolationSession",
+                                                           field<&StateAwareIsolationSession::provision>("provision"));
 }
 
 // `$schema` is held as `schema`, `_comment` as `comment`; `version`, `phase`

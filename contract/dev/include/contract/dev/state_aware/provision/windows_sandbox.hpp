@@ -39,14 +39,14 @@ struct WindowsSandboxProvisionRequest {
 };
 constexpr auto record_table(std::type_identity<WindowsSandboxProvisionRequest>) {
   using R = WindowsSandboxProvisionRequest;
-  return support::json::record<R>(
-      "WindowsSandboxProvisionRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
-      field<&R::version>("version").required(), field<&R::phase>("phase").required(),
-      field<&R::containment>("containment").required(), field<&R::filesystem>("filesystem"),
-      field<&R::telemetry>("telemetry"));
+  return support::json::record<R>("WindowsSandboxProvisionRequest", field<&R::schema>("$schema"),
+                                  field<&R::comment>("_comment"), field<&R::version>("version").required(),
+                                  field<&R::phase>("phase").required(),
+                                  field<&R::containment>("containment").required(), field<&R::filesystem>("filesystem"),
+                                  field<&R::telemetry>("telemetry"));
 }
 
-support::Result<WindowsSandboxProvisionRequest, support::json::PathError>
-read_dev_windows_sandbox_provision_request(support::json::Reader& reader);
+support::Result<WindowsSandboxProvisionRequest, support::json::PathError> read_dev_windows_sandbox_provision_request(
+    support::json::Reader& reader);
 
 }  // namespace sarn_config_contract::dev::state_aware::provision::windows_sandbox

@@ -62,11 +62,11 @@ struct BasicWslcProvisionRequest {
 template <class VersionMarker>
 constexpr auto record_table(std::type_identity<BasicWslcProvisionRequest<VersionMarker>>) {
   using R = BasicWslcProvisionRequest<VersionMarker>;
-  return support::json::record<R>(
-      "WslcProvisionRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
-      field<&R::version>("version").required(), field<&R::phase>("phase").required(),
-      field<&R::containment>("containment").required(), field<&R::filesystem>("filesystem"),
-      field<&R::network>("network"), field<&R::telemetry>("telemetry"), field<&R::wslc>("wslc"));
+  return support::json::record<R>("WslcProvisionRequest", field<&R::schema>("$schema"), field<&R::comment>("_comment"),
+                                  field<&R::version>("version").required(), field<&R::phase>("phase").required(),
+                                  field<&R::containment>("containment").required(), field<&R::filesystem>("filesystem"),
+                                  field<&R::network>("network"), field<&R::telemetry>("telemetry"),
+                                  field<&R::wslc>("wslc"));
 }
 
 using WslcProvisionRequest = BasicWslcProvisionRequest<Version>;
