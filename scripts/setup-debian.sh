@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libicu-dev libssl-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
-  clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
+  clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev clang-format-16
   curl procps
   # Locale sources: the desktop tests build a German locale from them.
   locales

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, in four trees:
+# Checks the format of the C and C++ files, then builds everything and runs
+# every test, in four trees:
 # - build/: g++ with warnings as errors; the whole suite, C++ and node.
 # - build-release/: what ships (cagerun and the programs it starts,
 #   libdeskpilot, the four .node modules) as a clang 16 / libc++ release
@@ -12,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
+scripts/check-format.sh
 jobs=$(nproc)
 clang=(-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DLIBCXX=ON -DWERROR=ON)
 
