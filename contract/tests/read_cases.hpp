@@ -2,8 +2,8 @@
 
 // The table-driven checks that every contract family runs on its records,
 // defined once (read_cases_test.cpp) and instantiated by each family with its
-// own tables: a reading failure with its message and path, and a record's key
-// list, array-form text and expectation text.
+// own tables: a reading failure with its message and path, a record's key
+// list, array-form text and expectation text, and a string enum's values.
 //
 // Every text is read through a family's compiled root reader (in its src/),
 // never by instantiating a record's reader here: that would compile the
@@ -89,8 +89,22 @@ inline void PrintTo(const TableCase& c, std::ostream* os) { *os << c.record; }
 
 class RecordTable : public testing::TestWithParam<TableCase> {};
 
+// A string enum where a family reads it: the place of one of its values and
+// the expectation text listing every value, so that a value added to or taken
+// from a borrowed enum shows in the borrowing family's tests too.
+struct VariantCase {
+  const char* name;
+  Place place;
+  std::string variants;
+};
+
+inline void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
+
+class VariantTable : public testing::TestWithParam<VariantCase> {};
+
 // Test names for the instantiations: the case's own name.
 inline std::string failure_name(const testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
 inline std::string record_name(const testing::TestParamInfo<TableCase>& info) { return info.param.record; }
+inline std::string variant_name(const testing::TestParamInfo<VariantCase>& info) { return info.param.name; }
 
 }  // namespace contract_test

@@ -29,5 +29,10 @@ TEST_P(RecordTable, OtherJsonTypeNamesTheRecord) {
   EXPECT_EQ(failure_at(c.place, "true"), "invalid type: boolean `true`, expected struct " + std::string(c.record));
 }
 
+TEST_P(VariantTable, UnknownValueListsEveryValueInDeclarationOrder) {
+  const auto& c = GetParam();
+  EXPECT_EQ(failure_at(c.place, R"("zz")"), "unknown variant `zz`, expected " + c.variants);
+}
+
 }  // namespace
 }  // namespace contract_test

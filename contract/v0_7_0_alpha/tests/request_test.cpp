@@ -20,6 +20,8 @@ using contract_test::Place;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
+using contract_test::VariantCase;
+using contract_test::VariantTable;
 
 constexpr auto kRequest = contract_test::read_with<v0_7::request::read_v0_7_request>;
 
@@ -65,6 +67,15 @@ const TableCase kTables[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_7, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
+
+// The string enums this family borrows, each read in its place.
+const VariantCase kVariants[] = {
+    {"UiClipboard", in_request(R"("ui":{"clipboard":@})"), "one of `none`, `read`, `write`, `all`"},
+    {"ProcessContainerUiIsolation", in_request(R"("processContainer":{"ui":{"isolation":@}})"),
+     "one of `container`, `desktop`, `handles`, `atoms`"},
+};
+
+INSTANTIATE_TEST_SUITE_P(V0_7, VariantTable, testing::ValuesIn(kVariants), contract_test::variant_name);
 
 const FailureCase kFailures[] = {
     {"no_process", kRequest, R"({"version":"0.7.0-alpha"})", "missing field `process`", "."},

@@ -23,6 +23,8 @@ using contract_test::Place;
 using contract_test::ReadFailure;
 using contract_test::RecordTable;
 using contract_test::TableCase;
+using contract_test::VariantCase;
+using contract_test::VariantTable;
 
 constexpr auto kRequest = contract_test::read_with<v0_8::request::read_v0_8_request>;
 
@@ -86,6 +88,19 @@ const TableCase kTables[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_8, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
+
+// The string enums this family borrows, each read in its place.
+const VariantCase kVariants[] = {
+    {"UiClipboard", in_request(R"("ui":{"clipboard":@})"), "one of `none`, `read`, `write`, `all`"},
+    {"ProcessContainerUiIsolation", in_request(R"("processContainer":{"ui":{"isolation":@}})"),
+     "one of `container`, `desktop`, `handles`, `atoms`"},
+    {"NetworkAction", in_request(R"("network":{"egress":{"default":@}})"), "`allow` or `deny`"},
+    {"NetworkProtocol", in_request(R"("network":{"egress":{"allow":[{"ports":[{"protocol":@}]}]}})"),
+     "one of `tcp`, `udp`, `icmp`, `any`"},
+    {"CaptureDenialsMode", in_request(R"("processContainer":{"captureDenials":{"mode":@}})"), "`block` or `allow`"},
+};
+
+INSTANTIATE_TEST_SUITE_P(V0_8, VariantTable, testing::ValuesIn(kVariants), contract_test::variant_name);
 
 const FailureCase kFailures[] = {
     // The request and its sections.

@@ -1,8 +1,9 @@
 // The table of every record this family reads, each read in its place in a
 // request by the family's own readers: its own records (the one-shot
 // request, the WSL port mapping and the lifecycle requests under this
-// family's version) and those it borrows from 0.10.0-alpha, so that a change
-// to a borrowed record shows here too.
+// family's version) and those it borrows from 0.10.0-alpha, then the string
+// enums it borrows, so that a change to a borrowed record or enum shows here
+// too.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ using contract_test::Place;
 using contract_test::read_with;
 using contract_test::RecordTable;
 using contract_test::TableCase;
+using contract_test::VariantCase;
+using contract_test::VariantTable;
 
 constexpr auto kOneShot = read_with<v0_9::one_shot::read_v0_9_one_shot_request>;
 constexpr auto kExec = read_with<v0_9::state_aware::exec::read_v0_9_exec_request>;
@@ -143,6 +146,21 @@ const TableCase kTables[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_9, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
+
+// The string enums this family borrows, each read in its place.
+const VariantCase kVariants[] = {
+    {"UiClipboard", in_one_shot(R"("ui":{"clipboard":@})"), "one of `none`, `read`, `write`, `all`"},
+    {"ProcessContainerUiIsolation", in_one_shot(R"("processContainer":{"ui":{"isolation":@}})"),
+     "one of `container`, `desktop`, `handles`, `atoms`"},
+    {"NetworkAction", in_one_shot(R"("network":{"egress":{"default":@}})"), "`allow` or `deny`"},
+    {"NetworkProtocol", in_one_shot(R"("network":{"egress":{"allow":[{"ports":[{"protocol":@}]}]}})"),
+     "one of `tcp`, `udp`, `icmp`, `any`"},
+    {"CaptureDenialsMode", in_one_shot(R"("processContainer":{"captureDenials":{"mode":@}})"), "`block` or `allow`"},
+    {"TransportProtocol", in_one_shot(R"("wslc":{"portMappings":[{"windowsPort":1,"containerPort":2,"protocol":@}]})"),
+     "`tcp`"},
+};
+
+INSTANTIATE_TEST_SUITE_P(V0_9, VariantTable, testing::ValuesIn(kVariants), contract_test::variant_name);
 
 }  // namespace
 }  // namespace contract_v0_9_test
