@@ -114,12 +114,16 @@ NAPI_MODULE_EXPORT int32_t node_api_module_get_api_version_v1() { return 8; }
 
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
   // Only the main thread pastes; a Worker's environment ending leaves the
-  // main thread's restore to run on time.
+  // main thread's restore to run on time. Node's main thread has one
+  // environment for the life of the process, and every load of the module
+  // there (a second require after the cache was cleared, process.dlopen)
+  // shares the one helper: the hook is added once, as node accepts a hook
+  // only once.
   if (platform::isMainThread()) {
-    napi_add_env_cleanup_hook(env, restoreAtTeardown, nullptr);
-    // The desktop services are made first, so that they outlive the handler.
     static std::once_flag registered;
-    std::call_once(registered, [] {
+    std::call_once(registered, [env] {
+      napi_add_env_cleanup_hook(env, restoreAtTeardown, nullptr);
+      // The desktop services are made first, so that they outlive the handler.
       platform::services();
       std::atexit(restoreAtExit);
     });

@@ -70,13 +70,15 @@ test('every function refuses a Worker thread before it looks at its arguments', 
   assert.deepStrictEqual(sim.postedEvents(), []);
 });
 
-// A child process that pastes 'theirs' over the user's 'mine' and then runs
-// `ending`. It prints the paste's outcome, and at its exit, after typeover's
-// own exit handler has run, the pasteboard's text.
-const pasteThen = (ending) => `
+// A child process that asks `printer` of the stand-in to print the
+// pasteboard at the end, loads typeover as `load` says (as `captor` and
+// `paster`), pastes 'theirs' over the user's 'mine' and then runs `ending`.
+// It prints the paste's outcome.
+const LOAD_ONCE = 'const captor = require(process.env.TYPEOVER_NODE); const paster = captor;';
+const pasteThen = (ending, { printer = 'printPasteboardAtExit', load = LOAD_ONCE } = {}) => `
   const sim = require(process.env.PLATFORM_SIM_NODE);
-  sim.printPasteboardAtExit();
-  const typeover = require(process.env.TYPEOVER_NODE);
+  sim.${printer}();
+  ${load}
   sim.setAccessibilityTrusted(true);
   sim.setKeyboardLayout('current', { us: true });
   sim.addApplication({ pid: 4242, active: true });
@@ -85,23 +87,51 @@ const pasteThen = (ending) => `
   sim.setAttribute(field, 'AXRole', 'AXTextField');
   sim.setAttribute(app, 'AXFocusedUIElement', { element: field });
   sim.pasteboardWrite([{ 'public.utf8-plain-text': 'mine' }]);
-  const { token } = typeover.captureFocus();
-  console.log(typeover.paste('theirs', token));
+  const { token } = captor.captureFocus();
+  console.log(paster.paste('theirs', token));
   ${ending}
 `;
+const PRINT_PASTED = "process.on('exit', () => console.log(sim.pasteboardItems()[0]['public.utf8-plain-text'].toString()));";
 
-test('a process that pastes and ends within 600 ms puts the user\'s pasteboard back as it ends', () => {
+test('a process that pastes and ends within 600 ms gets the user\'s pasteboard back as node tears down', () => {
   // It ends long before the 600 ms restore: the pasted text is still in place
-  // when it says it exits, the user's is back once node has torn down.
-  const script = pasteThen(
-    "process.on('exit', () => console.log(sim.pasteboardItems()[0]['public.utf8-plain-text'].toString()));");
-  assert.strictEqual(runScript(script), 'pasted\ntheirs\nmine\n');
+  // when it says it exits. The environment's clean-up hook puts the user's
+  // back before the process's own exit: the count shows one clear for the
+  // paste and one for the restore.
+  assert.strictEqual(runScript(pasteThen(PRINT_PASTED, { printer: 'printPasteboardAtTeardown' })),
+    'pasted\ntheirs\n3 mine\n');
 });
 
 test('a process that pastes and exits at once puts the user\'s pasteboard back', () => {
+  // Neither ending tears the environment down: the process's exit restores.
   for (const [ending, status] of [['process.exit(0);', 0], ["throw new Error('the host failed');", 1]]) {
     const child = runChild(pasteThen(ending));
     assert.deepStrictEqual({ status: child.status, stdout: child.stdout }, { status, stdout: 'pasted\nmine\n' }, ending);
+  }
+});
+
+test('a module loaded twice in one process shares one paste state and restores once', async (t) => {
+  const rows = [
+    {
+      name: 'require after the cache was cleared',
+      load: `const captor = require(process.env.TYPEOVER_NODE);
+        delete require.cache[require.resolve(process.env.TYPEOVER_NODE)];
+        const paster = require(process.env.TYPEOVER_NODE);`,
+    },
+    {
+      name: 'process.dlopen of the file twice',
+      load: `const modules = [{ exports: {} }, { exports: {} }];
+        for (const m of modules) process.dlopen(m, process.env.TYPEOVER_NODE);
+        const [captor, paster] = modules.map((m) => m.exports);`,
+    },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      // The focus captured through one load is the one the other pastes into.
+      const check = "if (captor === paster || typeof paster.paste !== 'function') process.exit(5);";
+      const stdout = runScript(pasteThen(`${check} ${PRINT_PASTED}`, { printer: 'printPasteboardAtTeardown', load: row.load }));
+      assert.strictEqual(stdout, 'pasted\ntheirs\n3 mine\n');
+    });
   }
 });
 

@@ -94,6 +94,25 @@ napi_value printPasteboardAtExit(napi_env env, napi_callback_info) {
   return undefined(env);
 }
 
+void printPasteboardAtTeardownHook(void* /*unused*/) {
+  std::string line = std::to_string(desktop().pasteboard().changeCount()) + " ";
+  std::fputs(line.c_str(), stdout);
+  printPasteboardString();
+}
+
+// What a host's own clean-up hooks leave on the pasteboard as node tears the
+// main environment down, before the process's exit: this prints the change
+// count, a space and the pasteboard's string. Node runs the hooks of an
+// environment newest first, so a module loaded after this call has had its
+// hook run by then. Only the first call, on the main thread, counts.
+napi_value printPasteboardAtTeardown(napi_env env, napi_callback_info) {
+  static std::once_flag registered;
+  if (platform::isMainThread()) {
+    std::call_once(registered, [env] { napi_add_env_cleanup_hook(env, printPasteboardAtTeardownHook, nullptr); });
+  }
+  return undefined(env);
+}
+
 napi_value pasteboardChangeCount(napi_env env, napi_callback_info) {
   return makeNumber(env, static_cast<double>(desktop().pasteboard().changeCount()));
 }
@@ -198,6 +217,7 @@ bool definePasteInputFunctions(napi_env env, napi_value exports) {
       method("pasteboardItems", pasteboardItems),
       method("pasteboardChangeCount", pasteboardChangeCount),
       method("printPasteboardAtExit", printPasteboardAtExit),
+      method("printPasteboardAtTeardown", printPasteboardAtTeardown),
       method("setKeyboardLayout", setKeyboardLayout),
       method("setKbdType", setKbdType),
       method("keyTranslations", keyTranslations),
