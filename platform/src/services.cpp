@@ -28,9 +28,12 @@ bool isMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid()
 
 void setMainQueueWaker(MainQueueWaker wake, void* context) {
   Waker& w = waker();
-  std::scoped_lock lock(w.mutex);
-  w.wake = wake;
-  w.context = context;
+  {
+    std::scoped_lock lock(w.mutex);
+    w.wake = wake;
+    w.context = context;
+  }
+  sim::shared().setMainQueueServed(wake != nullptr);
 }
 
 bool mainQueueAttached() {

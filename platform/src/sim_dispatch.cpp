@@ -1,4 +1,3 @@
-#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -57,34 +56,42 @@ void Desktop::asyncMain(std::function<void()> task) {
   if (listener) listener();
 }
 
-bool Desktop::syncMain(double timeoutSeconds, std::function<void()> task) {
+bool Desktop::syncMain(std::function<void()> task) {
   // The task would wait behind the caller itself.
   if (platform::isMainThread()) return false;
-  // Whichever comes first decides: the main thread taking the task up, or the
-  // caller giving up on it.
-  enum : int { kQueued, kRunning, kAbandoned };
+  // Whichever comes first decides: the main thread taking the task up, or
+  // the queue's server going away before it did. A task under way is waited
+  // for, since the thread running it is still serving.
   struct Handoff {
-    std::atomic<int> state{kQueued};
+    bool taken = false;
+    bool done = false;
+    bool abandoned = false;
     std::function<void()> task;
-    std::unique_ptr<Semaphore> ran;
   };
   auto handoff = std::make_shared<Handoff>();
   handoff->task = std::move(task);
-  handoff->ran = createSemaphore(0);
-  asyncMain([handoff] {
-    int queued = kQueued;
-    if (!handoff->state.compare_exchange_strong(queued, kRunning)) return;
-    handoff->task();
-    handoff->ran->signal();
-  });
-  if (handoff->ran->wait(timeoutSeconds)) return true;
-  int queued = kQueued;
-  if (handoff->state.compare_exchange_strong(queued, kAbandoned)) return false;
-  // The main thread took the task up just as the time ran out; it is under
-  // way, so its end is near.
-  while (!handoff->ran->wait(timeoutSeconds)) {
+  {
+    std::scoped_lock lock(serveMutex_);
+    if (!mainQueueServed_) return false;
   }
-  return true;
+  asyncMain([this, handoff] {
+    {
+      std::scoped_lock lock(serveMutex_);
+      if (handoff->abandoned) return;
+      handoff->taken = true;
+    }
+    handoff->task();
+    {
+      std::scoped_lock lock(serveMutex_);
+      handoff->done = true;
+    }
+    serveChanged_.notify_all();
+  });
+  std::unique_lock lock(serveMutex_);
+  serveChanged_.wait(lock, [&] { return handoff->done || (!mainQueueServed_ && !handoff->taken); });
+  if (handoff->done) return true;
+  handoff->abandoned = true;
+  return false;
 }
 
 std::size_t Desktop::pumpMainQueue() {
@@ -110,6 +117,19 @@ std::size_t Desktop::pendingMainTasks() const {
 void Desktop::setMainQueueListener(std::function<void()> listener) {
   std::scoped_lock lock(mutex_);
   mainListener_ = std::move(listener);
+}
+
+void Desktop::setMainQueueServed(bool served) {
+  {
+    std::scoped_lock lock(serveMutex_);
+    mainQueueServed_ = served;
+  }
+  serveChanged_.notify_all();
+}
+
+bool Desktop::mainQueueServed() const {
+  std::scoped_lock lock(serveMutex_);
+  return mainQueueServed_;
 }
 
 bool Desktop::isMainThread() { return platform::isMainThread(); }

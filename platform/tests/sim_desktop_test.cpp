@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace platform::sim {
@@ -177,24 +179,40 @@ TEST_F(SimDesktopTest, TimedWaitUnderVirtualClockAdvancesIt) {
   EXPECT_DOUBLE_EQ(desktop.systemUptime(), 105.0);
 }
 
-// A main thread that no longer serves its queue (a host that exits) must not
-// hold a worker that hands it a task: the worker gives up after its time-out,
-// and the task, which may refer to the worker's locals, never runs.
-TEST_F(SimDesktopTest, SyncMainGivesUpOnAMainThreadThatDoesNotServe) {
+// syncMain waits for the main thread only while someone serves the main
+// queue. With nobody serving it, it gives up at once and queues nothing.
+TEST_F(SimDesktopTest, SyncMainGivesUpAtOnceWhenNobodyServesTheMainQueue) {
+  ASSERT_FALSE(desktop.mainQueueServed());
   bool ran = false;
   bool answered = true;
-  std::thread worker([&] { answered = desktop.syncMain(2.0, [&] { ran = true; }); });
+  std::thread worker([&] { answered = desktop.syncMain([&] { ran = true; }); });
   worker.join();
   EXPECT_FALSE(answered);
-  EXPECT_DOUBLE_EQ(desktop.systemUptime(), 102.0);
-  EXPECT_EQ(desktop.pumpMainQueue(), 1u);
-  EXPECT_FALSE(ran);
+  EXPECT_EQ(desktop.pendingMainTasks(), 0u);
+  EXPECT_DOUBLE_EQ(desktop.systemUptime(), 100.0);
 
-  // On the main thread itself it would wait for itself.
-  EXPECT_FALSE(desktop.syncMain(2.0, [&] { ran = true; }));
+  // On the main thread itself it would wait for itself, served or not.
+  desktop.setMainQueueServed(true);
+  EXPECT_FALSE(desktop.syncMain([&] { ran = true; }));
   EXPECT_EQ(desktop.pendingMainTasks(), 0u);
   EXPECT_FALSE(ran);
-  EXPECT_DOUBLE_EQ(desktop.systemUptime(), 102.0);
+}
+
+// A server that goes away (a host that exits) sends a waiting worker back at
+// once, and the task, which may refer to the worker's locals, never runs,
+// even if the queue is pumped later. Time plays no part: the clock has not
+// moved.
+TEST_F(SimDesktopTest, SyncMainGivesUpWhenTheServerGoesAwayWhileItWaits) {
+  desktop.setMainQueueServed(true);
+  bool ran = false;
+  auto answer = std::async(std::launch::async, [&] { return desktop.syncMain([&] { ran = true; }); });
+  while (desktop.pendingMainTasks() == 0) std::this_thread::yield();
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  desktop.setMainQueueServed(false);
+  EXPECT_FALSE(answer.get());
+  EXPECT_EQ(desktop.pumpMainQueue(), 1u);
+  EXPECT_FALSE(ran);
+  EXPECT_DOUBLE_EQ(desktop.systemUptime(), 100.0);
 }
 
 }  // namespace

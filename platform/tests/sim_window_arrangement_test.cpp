@@ -202,9 +202,9 @@ TEST_F(SimWindowArrangementTest, ScreensAreRecordedWithTheirThread) {
 }
 
 TEST_F(SimWindowArrangementTest, SyncMainWaitsForTheMainThreadAndSleepMovesTheVirtualClock) {
+  desktop.setMainQueueServed(true);
   std::atomic<bool> ranOnMain{false};
-  auto done =
-      std::async(std::launch::async, [&] { return desktop.syncMain(5.0, [&] { ranOnMain = isMainThread(); }); });
+  auto done = std::async(std::launch::async, [&] { return desktop.syncMain([&] { ranOnMain = isMainThread(); }); });
   while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) desktop.pumpMainQueue();
   EXPECT_TRUE(done.get());
   EXPECT_TRUE(ranOnMain);

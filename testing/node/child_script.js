@@ -1,7 +1,7 @@
 'use strict';
 // Runs a script in a child node process and gives how it ended.
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 
 // The child's {status, signal, stdout, stderr}. The time-out only guards
 // against a hang (a hung child ends with a signal); a passing run ends long
@@ -22,4 +22,28 @@ function runScript(script, message) {
   return child.stdout;
 }
 
-module.exports = { runChild, runScript };
+// Like runChild, but asynchronous, and it also gives how many milliseconds
+// passed between the child printing `marker` on a line of its own and its
+// end (`sinceMarker`, null when it never printed it).
+function runChildTimingItsEnd(script, marker) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, ['-e', script]);
+    const guard = setTimeout(() => child.kill('SIGKILL'), 60000);
+    let stdout = '';
+    let stderr = '';
+    let markedAt = null;
+    child.stdout.setEncoding('utf8').on('data', (chunk) => {
+      stdout += chunk;
+      if (markedAt === null && stdout.split('\n').slice(0, -1).includes(marker)) markedAt = performance.now();
+    });
+    child.stderr.setEncoding('utf8').on('data', (chunk) => { stderr += chunk; });
+    child.on('error', reject);
+    child.on('close', (status, signal) => {
+      clearTimeout(guard);
+      const sinceMarker = markedAt === null ? null : performance.now() - markedAt;
+      resolve({ status, signal, stdout, stderr, sinceMarker });
+    });
+  });
+}
+
+module.exports = { runChild, runScript, runChildTimingItsEnd };

@@ -45,7 +45,7 @@ std::optional<Rect> windowWorkArea(platform::Screens& screens, const Rect& windo
 std::optional<Rect> windowWorkAreaOnMainThread(platform::Services& services, const Rect& window) {
   if (services.dispatch.isMainThread()) return windowWorkArea(services.screens, window);
   std::optional<Rect> area;
-  if (!services.dispatch.syncMain(kMainThreadLookupSeconds, [&] { area = windowWorkArea(services.screens, window); })) {
+  if (!services.dispatch.syncMain([&] { area = windowWorkArea(services.screens, window); })) {
     return std::nullopt;
   }
   return area;

@@ -13,16 +13,12 @@ namespace deskpilot {
 // screens. It reads the screens, so it belongs on the main thread.
 std::optional<Rect> windowWorkArea(platform::Screens& screens, const Rect& window);
 
-// How long a worker waits for the main thread to look the display up. A
-// serving main thread answers at once; one that has stopped serving its queue
-// (the host is exiting, or never served it) must not hold the worker, and
-// with it the host's exit, for ever.
-inline constexpr double kMainThreadLookupSeconds = 2.0;
-
 // windowWorkArea on the main thread: handed to the main queue while the
 // caller waits, or run at once when the caller is the main thread (which
-// would otherwise wait for itself). Nothing when the main thread does not
-// answer within kMainThreadLookupSeconds.
+// would otherwise wait for itself). Nothing when nobody serves the main queue
+// or its server goes away meanwhile (the host is exiting, or never served
+// it): such a main thread must not hold the worker, and with it the host's
+// exit, for ever.
 std::optional<Rect> windowWorkAreaOnMainThread(platform::Services& services, const Rect& window);
 
 }  // namespace deskpilot

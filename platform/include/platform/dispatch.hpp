@@ -21,14 +21,14 @@ class Dispatch {
   virtual ~Dispatch() = default;
 
   virtual void asyncMain(std::function<void()> task) = 0;
-  // Runs the task on the main thread and waits for it at most
-  // `timeoutSeconds` (dispatch_async on the main queue, then a semaphore wait
-  // with that time-out): a host that exits, or never serves the main queue,
-  // must not hold the caller for ever. True once the task has run; false when
-  // the main thread did not take it up in time, and then it never runs, so the
-  // task may refer to the caller's locals. Called on the main thread itself
-  // it would wait for itself: false at once.
-  virtual bool syncMain(double timeoutSeconds, std::function<void()> task) = 0;
+  // Runs the task on the main thread and waits for it (dispatch_sync on the
+  // main queue) for as long as the main queue is served: a busy main thread
+  // is waited for, however long it takes. True once the task has run. False
+  // at once when nobody serves the main queue, and as soon as its server goes
+  // away while the caller waits (a host that exits): then the task never
+  // runs, so it may refer to the caller's locals. Called on the main thread
+  // itself it would wait for itself: false at once.
+  virtual bool syncMain(std::function<void()> task) = 0;
   // dispatch_after on the main queue: the task joins the queue once `seconds`
   // of uptime have passed.
   virtual void afterMain(double seconds, std::function<void()> task) = 0;

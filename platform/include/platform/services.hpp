@@ -51,7 +51,9 @@ bool isMainThread();
 
 // How a host serves the main queue: `wake` is called (from any thread) each
 // time a task is queued, and the host then calls `serviceMainQueue` on the
-// main thread. Passing null detaches. Only the process-wide services use it.
+// main thread. Passing null detaches: the queue is then served by nobody, so
+// a worker waiting in `Dispatch::syncMain` gives up at once. Only the
+// process-wide services use it.
 using MainQueueWaker = void (*)(void* context);
 void setMainQueueWaker(MainQueueWaker wake, void* context);
 // Whether a waker is attached.

@@ -269,6 +269,12 @@ class Desktop final : public Accessibility,
   std::size_t pendingMainTasks() const;
   // Called after every queued task (the process-wide desktop wakes its host).
   void setMainQueueListener(std::function<void()> listener);
+  // Whether someone serves the main queue: a host's main thread, or a test
+  // that pumps it. syncMain waits only while it is served; turning it off
+  // sends every waiting syncMain back with false. Off at first; reset()
+  // leaves it as it is, since it belongs to the host, not to the scene.
+  void setMainQueueServed(bool served);
+  bool mainQueueServed() const;
 
   // --- Accessibility ---------------------------------------------------------
   bool isProcessTrusted() override;
@@ -325,9 +331,7 @@ class Desktop final : public Accessibility,
 
   // --- Dispatch --------------------------------------------------------------
   void asyncMain(std::function<void()> task) override;
-  // A timed wait like the semaphore's: under the virtual clock a time-out
-  // moves the clock on by its length.
-  bool syncMain(double timeoutSeconds, std::function<void()> task) override;
+  bool syncMain(std::function<void()> task) override;
   void afterMain(double seconds, std::function<void()> task) override;
   bool isMainThread() override;
   std::unique_ptr<Semaphore> createSemaphore(long value) override;
@@ -411,6 +415,11 @@ class Desktop final : public Accessibility,
   ObserverToken nextObserver_ = 1;
   std::deque<std::function<void()>> mainQueue_;
   std::function<void()> mainListener_;
+  // syncMain's hand-offs and whether the main queue is served, apart from
+  // mutex_, which the handed-off tasks themselves take.
+  mutable std::mutex serveMutex_;
+  std::condition_variable serveChanged_;
+  bool mainQueueServed_ = false;
   std::map<std::pair<ElementId, std::string>, std::deque<AXError>> writeAnswers_;
   std::vector<AttributeWrite> writes_;
   std::vector<Screen> screens_;

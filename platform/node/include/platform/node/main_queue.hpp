@@ -8,7 +8,10 @@ namespace platform::node {
 // unreferenced libuv handle, so that a module never keeps node alive. Call it
 // from any function that runs on the JavaScript thread (module registration
 // included) before work that may queue main-thread tasks; the first call in
-// the process attaches, later ones do nothing. Off the process's main thread
+// the process attaches, later ones do nothing. Once that environment goes
+// away (its "exit" event, which process.exit() and an uncaught exception
+// emit too, or its teardown) nobody serves the queue any more, workers
+// waiting on it give up, and this gives false. Off the process's main thread
 // (a worker_threads environment) it does nothing and gives false.
 bool attachMainQueue(napi_env env);
 
