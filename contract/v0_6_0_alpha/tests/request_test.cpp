@@ -1,6 +1,7 @@
 // Reading 0.6.0-alpha requests: the table of every record the family reads,
-// its own and those it borrows from newer families, failures with their
-// message and path, and what a read request holds.
+// its own and those it borrows from newer families, the table of the string
+// enums it borrows, failures with their message and path, and what a read
+// request holds.
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,16 @@ const TableCase kTables[] = {
 
 INSTANTIATE_TEST_SUITE_P(V0_6, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
 
-// The string enums this family borrows, each read in its place.
+// The string enums this family borrows, each read in its place: all of them
+// through 0.7.0-alpha, which has the first two from 0.10.0-alpha and the
+// network's from 0.8.0-alpha.
 const VariantCase kVariants[] = {
     {"UiClipboard", in_request(R"("ui":{"clipboard":@})"), "one of `none`, `read`, `write`, `all`"},
     {"ProcessContainerUiIsolation", in_request(R"("appContainer":{"ui":{"isolation":@}})"),
      "one of `container`, `desktop`, `handles`, `atoms`"},
+    {"DefaultNetworkPolicy", in_request(R"("network":{"defaultPolicy":@})"), "`allow` or `block`"},
+    {"NetworkEnforcementMode", in_request(R"("network":{"enforcementMode":@})"),
+     "one of `capabilities`, `firewall`, `both`"},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_6, VariantTable, testing::ValuesIn(kVariants), contract_test::variant_name);

@@ -1,6 +1,7 @@
 // Reading 0.7.0-alpha requests: the table of every record the family reads,
-// its own and those it borrows from newer families, failures with their
-// message and path, and what a read request holds.
+// its own and those it borrows from newer families, the table of the string
+// enums it borrows, failures with their message and path, and what a read
+// request holds.
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,18 @@ const TableCase kTables[] = {
 
 INSTANTIATE_TEST_SUITE_P(V0_7, RecordTable, testing::ValuesIn(kTables), contract_test::record_name);
 
-// The string enums this family borrows, each read in its place.
+// The string enums this family borrows, each read in its place: the first
+// two from 0.10.0-alpha, the others from 0.8.0-alpha.
 const VariantCase kVariants[] = {
     {"UiClipboard", in_request(R"("ui":{"clipboard":@})"), "one of `none`, `read`, `write`, `all`"},
     {"ProcessContainerUiIsolation", in_request(R"("processContainer":{"ui":{"isolation":@}})"),
      "one of `container`, `desktop`, `handles`, `atoms`"},
+    {"Containment", in_request(R"("containment":@)"),
+     "one of `process`, `processcontainer`, `appcontainer`, `lxc`, `bubblewrap`, `seatbelt`, `macos_sandbox`"},
+    {"DefaultNetworkPolicy", in_request(R"("network":{"defaultPolicy":@})"), "`allow` or `block`"},
+    {"NetworkEnforcementMode", in_request(R"("network":{"enforcementMode":@})"),
+     "one of `capabilities`, `firewall`, `both`"},
+    {"LaunchMethod", in_request(R"("seatbelt":{"launchMethod":@})"), "`exec` or `open`"},
 };
 
 INSTANTIATE_TEST_SUITE_P(V0_7, VariantTable, testing::ValuesIn(kVariants), contract_test::variant_name);

@@ -52,7 +52,7 @@ napi_value setWindowListUnavailable(napi_env env, napi_callback_info info) {
 
 // setParameterizedAttribute(element, name, [[parameter, answer], ...]): a
 // read with a listed parameter gives its answer ({error: code} answers that
-// error); any other parameter answers kAXErrorIllegalArgument.
+// error); any other parameter answers AXError::IllegalArgument.
 napi_value setParameterizedAttribute(napi_env env, napi_callback_info info) {
   auto a = leadingArguments<3>(env, info);
   auto element = readInt64(env, a[0]);
