@@ -82,8 +82,8 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   if (!current) return failed(kCannotReadWindowBounds);
 
   // Settable before anything about the values, for every action.
-  bool writePosition = request.action != "resize_window";
-  bool writeSize = request.action != "move_window" && request.layout != "center";
+  bool writePosition = request.action != kActionResizeWindow;
+  bool writeSize = request.action != kActionMoveWindow && request.layout != "center";
   for (auto [attribute, written] : {std::pair{"AXPosition", writePosition}, std::pair{"AXSize", writeSize}}) {
     if (!written) continue;
     auto settable = ax.isAttributeSettable(window, attribute);
@@ -91,15 +91,15 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   }
 
   Rect target;
-  if (request.action == "move_window") {
+  if (request.action == kActionMoveWindow) {
     if (!finite(request.x) || !finite(request.y)) return failed(kInvalidWindowPosition);
     target = Rect{*request.x, *request.y, current->width, current->height};
-  } else if (request.action == "resize_window") {
+  } else if (request.action == kActionResizeWindow) {
     if (!finite(request.width) || !finite(request.height) || !(*request.width > 0) || !(*request.height > 0)) {
       return failed(kInvalidWindowSize);
     }
     target = Rect{current->x, current->y, *request.width, *request.height};
-  } else if (request.action == "tile_window") {
+  } else if (request.action == kActionTileWindow) {
     auto area = windowWorkAreaOnMainThread(desk.services, *current);
     if (!area) return failed(kCannotFindWindowDisplay);
     if (!request.layout) return failed(kInvalidWindowLayout);
