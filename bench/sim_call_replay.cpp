@@ -105,6 +105,11 @@ platform::AXResult<std::vector<std::string>> SimCallReplay::copyActionNames(cons
   return sim_.copyActionNames(element);
 }
 
+// Values are made only to be written, and an observation writes nothing.
+std::optional<CFValue> SimCallReplay::createPointValue(platform::Point point) { return sim_.createPointValue(point); }
+
+std::optional<CFValue> SimCallReplay::createSizeValue(platform::Size size) { return sim_.createSizeValue(size); }
+
 platform::AXResult<void> SimCallReplay::setAttributeValue(const Element& element, std::string_view attribute,
                                                           const CFValue& value) {
   // An observation writes nothing; a write would change what a replay reads.

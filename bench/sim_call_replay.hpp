@@ -56,6 +56,8 @@ class SimCallReplay final : public platform::Accessibility,
                                                                         const platform::CFValue& parameter) override;
   platform::AXResult<bool> isAttributeSettable(const platform::Element& element, std::string_view attribute) override;
   platform::AXResult<std::vector<std::string>> copyActionNames(const platform::Element& element) override;
+  std::optional<platform::CFValue> createPointValue(platform::Point point) override;
+  std::optional<platform::CFValue> createSizeValue(platform::Size size) override;
   platform::AXResult<void> setAttributeValue(const platform::Element& element, std::string_view attribute,
                                              const platform::CFValue& value) override;
   platform::AXResult<void> performAction(const platform::Element& element, std::string_view action) override;

@@ -1,12 +1,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/sim/desktop.hpp"
 
 // The simulated desktop's frontmost application, scripted attribute-write
-// answers, delayed main-queue tasks and the event stream's way to the
-// monitors.
+// answers and the values written, delayed main-queue tasks and the event
+// stream's way to the monitors.
 namespace platform::sim {
 
 void Desktop::activateApplication(pid_t pid) {
@@ -57,6 +58,27 @@ std::vector<AttributeWrite> Desktop::writes() const {
 void Desktop::clearWrites() {
   std::scoped_lock lock(mutex_);
   writes_.clear();
+}
+
+void Desktop::setValueCreationFails(CFValue::Kind kind, bool fails) {
+  std::scoped_lock lock(mutex_);
+  if (fails) {
+    failingValueKinds_.insert(kind);
+  } else {
+    failingValueKinds_.erase(kind);
+  }
+}
+
+std::optional<CFValue> Desktop::createPointValue(Point point) {
+  std::scoped_lock lock(mutex_);
+  if (failingValueKinds_.contains(CFValue::Kind::Point)) return std::nullopt;
+  return CFValue(point);
+}
+
+std::optional<CFValue> Desktop::createSizeValue(Size size) {
+  std::scoped_lock lock(mutex_);
+  if (failingValueKinds_.contains(CFValue::Kind::Size)) return std::nullopt;
+  return CFValue(size);
 }
 
 void Desktop::afterMain(double seconds, std::function<void()> task) {

@@ -76,6 +76,7 @@ void Desktop::reset() {
   hook_ = nullptr;
   writeAnswers_.clear();
   writes_.clear();
+  failingValueKinds_.clear();
   resetArrangementLocked();
   pasteboard_.reset();
   keyboardLayouts_.reset();

@@ -51,11 +51,6 @@ std::vector<KeyTranslation> SimKeyboardLayouts::translations() const {
   return translations_;
 }
 
-void SimKeyboardLayouts::clearTranslations() {
-  std::scoped_lock lock(mutex_);
-  translations_.clear();
-}
-
 std::optional<InputSource> SimKeyboardLayouts::source(const std::optional<ScriptedKeyboardLayout>& scripted) {
   if (!scripted) return std::nullopt;
   InputSource s;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <future>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,25 @@ TEST_F(SimWindowArrangementTest, WriteAdjustmentIsWhatTheApplicationAndTheServer
   EXPECT_EQ(desktop.copyAttributeValue(window, "AXSize")->size(), (Size{500, 450}));
   EXPECT_EQ(desktop.writes().back().value.size(), (Size{800, 450}));
   EXPECT_EQ(serverBounds(11), (Rect{{10, 20}, {500, 450}}));
+}
+
+TEST_F(SimWindowArrangementTest, ValueCreationFailsForTheKindsScriptedUntilReset) {
+  EXPECT_EQ(desktop.createPointValue(Point{1, 2}), CFValue(Point{1, 2}));
+  EXPECT_EQ(desktop.createSizeValue(Size{3, 4}), CFValue(Size{3, 4}));
+  desktop.setValueCreationFails(CFValue::Kind::Point, true);
+  EXPECT_EQ(desktop.createPointValue(Point{1, 2}), std::nullopt);
+  EXPECT_EQ(desktop.createSizeValue(Size{3, 4}), CFValue(Size{3, 4}));
+  desktop.setValueCreationFails(CFValue::Kind::Size, true);
+  EXPECT_EQ(desktop.createSizeValue(Size{3, 4}), std::nullopt);
+  desktop.setValueCreationFails(CFValue::Kind::Point, false);
+  EXPECT_EQ(desktop.createPointValue(Point{1, 2}), CFValue(Point{1, 2}));
+  EXPECT_EQ(desktop.createSizeValue(Size{3, 4}), std::nullopt);
+  // Made in this process: no call is recorded.
+  desktop.clearCalls();
+  (void)desktop.createPointValue(Point{1, 2});
+  EXPECT_TRUE(desktop.calls().empty());
+  desktop.reset();
+  EXPECT_EQ(desktop.createSizeValue(Size{3, 4}), CFValue(Size{3, 4}));
 }
 
 TEST_F(SimWindowArrangementTest, RaiseOrdersWithinTheApplicationUnlessItIsActive) {

@@ -45,39 +45,47 @@ struct AsyncCall {
 
 using RequestEntryPoint = char* (*)(const char* request, std::uint64_t requestId);
 
-// The entry point of each kind that takes (request, request id); a capture
-// also hands back an image and is called apart.
-struct KindEntryPoint {
-  AsyncKind kind;
-  RequestEntryPoint entryPoint;
-};
-constexpr KindEntryPoint kEntryPoints[] = {
-    {AsyncKind::Observe, dp_observe},          {AsyncKind::ElementAction, dp_element_action},
-    {AsyncKind::Inspect, dp_inspect},          {AsyncKind::Subtree, dp_subtree},
-    {AsyncKind::Activate, dp_activate},        {AsyncKind::WindowAction, dp_window_action},
-    {AsyncKind::PreviewRead, dp_preview_read}, {AsyncKind::PreviewStart, dp_preview_start},
-};
-
-RequestEntryPoint entryPointOf(AsyncKind kind) {
-  for (const KindEntryPoint& entry : kEntryPoints) {
-    if (entry.kind == kind) return entry.entryPoint;
+// The entry point of each kind that takes (request, request id), or nothing
+// for a capture, which also hands back an image and is called apart. The
+// switch names every kind and has no default, so a kind added without its
+// entry point fails the build (-Wswitch under -Werror).
+std::optional<RequestEntryPoint> entryPointOf(AsyncKind kind) {
+  switch (kind) {
+    case AsyncKind::Observe:
+      return dp_observe;
+    case AsyncKind::Capture:
+      return std::nullopt;
+    case AsyncKind::ElementAction:
+      return dp_element_action;
+    case AsyncKind::Inspect:
+      return dp_inspect;
+    case AsyncKind::Subtree:
+      return dp_subtree;
+    case AsyncKind::Activate:
+      return dp_activate;
+    case AsyncKind::WindowAction:
+      return dp_window_action;
+    case AsyncKind::PreviewRead:
+      return dp_preview_read;
+    case AsyncKind::PreviewStart:
+      return dp_preview_start;
   }
-  return dp_observe;  // any other kind observes
+  return dp_observe;  // a number that names no kind, which asyncFunction never passes
 }
 
 // Worker thread: runs the entry point; touches no JavaScript value.
 void execute(napi_env /*env*/, void* data) {
   auto* call = static_cast<AsyncCall*>(data);
   const auto requestId = static_cast<std::uint64_t>(call->requestId);
-  if (call->kind == AsyncKind::Capture) {
-    std::uint8_t* image = nullptr;
-    std::intptr_t length = 0;
-    call->result.reset(dp_capture(call->request.c_str(), requestId, &image, &length));
-    call->image.reset(image);
-    call->imageLength = image ? length : 0;
+  if (auto entryPoint = entryPointOf(call->kind)) {
+    call->result.reset((*entryPoint)(call->request.c_str(), requestId));
     return;
   }
-  call->result.reset(entryPointOf(call->kind)(call->request.c_str(), requestId));
+  std::uint8_t* image = nullptr;
+  std::intptr_t length = 0;
+  call->result.reset(dp_capture(call->request.c_str(), requestId, &image, &length));
+  call->image.reset(image);
+  call->imageLength = image ? length : 0;
 }
 
 // JavaScript thread: resolves the promise whatever the status, then frees

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/desk.hpp"
 #include "core/request_records.hpp"

@@ -16,6 +16,7 @@
 #include "core/on_screen_window.hpp"
 #include "core/request_records.hpp"
 #include "observe/ax_window_candidate.hpp"
+#include "observe/observe.hpp"
 #include "observe/walk_rules.hpp"
 #include "reading/ax_reader.hpp"
 #include "support/json/value.hpp"
@@ -84,8 +85,8 @@ class Run {
   bool cancelled();
   bool deadlinePassed() const;
   double now() const { return reader_.uptime(); }
-  bool isWindowScope() const { return request_.scope.kind == "window"; }
-  bool isDesktopScope() const { return request_.scope.kind == "desktop"; }
+  bool isWindowScope() const { return request_.scope.kind == kScopeWindow; }
+  bool isDesktopScope() const { return request_.scope.kind == kScopeDesktop; }
 
   const Desk& desk_;
   const ObserveRequest& request_;

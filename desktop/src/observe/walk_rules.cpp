@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "observe/observe.hpp"
+
 namespace deskpilot {
 
 std::vector<WalkEntry> childWalkEntries(const std::vector<platform::Element>& children,
@@ -18,9 +20,9 @@ std::vector<WalkEntry> childWalkEntries(const std::vector<platform::Element>& ch
 std::vector<WindowRow> windowsInScope(Registry& registry, const std::vector<WindowRow>& rows,
                                       const ObserveRequest& request, const std::optional<std::string>& foreground) {
   const std::string& kind = request.scope.kind;
-  if (kind == "desktop") return rows;
+  if (kind == kScopeDesktop) return rows;
   std::optional<std::string> wanted;
-  if (kind == "foreground_window") {
+  if (kind == kScopeForegroundWindow) {
     wanted = foreground;
   } else if (request.scope.windowId) {
     wanted = registry.publicWindowId(*request.scope.windowId);

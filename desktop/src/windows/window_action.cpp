@@ -82,8 +82,8 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   if (!current) return failed(kCannotReadWindowBounds);
 
   // Settable before anything about the values, for every action.
-  bool writePosition = request.action != "resize_window";
-  bool writeSize = request.action != "move_window" && request.layout != "center";
+  bool writePosition = request.action != kActionResizeWindow;
+  bool writeSize = request.action != kActionMoveWindow && request.layout != "center";
   for (auto [attribute, written] : {std::pair{"AXPosition", writePosition}, std::pair{"AXSize", writeSize}}) {
     if (!written) continue;
     auto settable = ax.isAttributeSettable(window, attribute);
@@ -91,15 +91,15 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   }
 
   Rect target;
-  if (request.action == "move_window") {
+  if (request.action == kActionMoveWindow) {
     if (!finite(request.x) || !finite(request.y)) return failed(kInvalidWindowPosition);
     target = Rect{*request.x, *request.y, current->width, current->height};
-  } else if (request.action == "resize_window") {
+  } else if (request.action == kActionResizeWindow) {
     if (!finite(request.width) || !finite(request.height) || !(*request.width > 0) || !(*request.height > 0)) {
       return failed(kInvalidWindowSize);
     }
     target = Rect{current->x, current->y, *request.width, *request.height};
-  } else if (request.action == "tile_window") {
+  } else if (request.action == kActionTileWindow) {
     auto area = windowWorkAreaOnMainThread(desk.services, *current);
     if (!area) return failed(kCannotFindWindowDisplay);
     if (!request.layout) return failed(kInvalidWindowLayout);
@@ -110,10 +110,10 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
     return unsupportedResult();
   }
 
-  // AXValueCreate of a point and a size; the stand-in's values cannot fail
-  // to be made, so kCannotEncodeWindowBounds has no road here.
-  const CFValue position(platform::Point{target.x, target.y});
-  const CFValue size(platform::Size{target.width, target.height});
+  // Both values are made, also when only one of them is written.
+  const std::optional<CFValue> position = ax.createPointValue(platform::Point{target.x, target.y});
+  const std::optional<CFValue> size = ax.createSizeValue(platform::Size{target.width, target.height});
+  if (!position || !size) return failed(kCannotEncodeWindowBounds);
 
   // Whether the window server shows the window before the writes: such a
   // window has to be seen at its new bounds before the action counts.
@@ -122,7 +122,7 @@ Value windowAction(const Desk& desk, const WindowActionRequest& request, std::ui
   // The size first, so that a window moved near a screen edge is not pushed
   // back by its old size.
   for (auto [attribute, value, written] :
-       {std::tuple{"AXSize", &size, writeSize}, std::tuple{"AXPosition", &position, writePosition}}) {
+       {std::tuple{"AXSize", &*size, writeSize}, std::tuple{"AXPosition", &*position, writePosition}}) {
     if (!written) continue;
     if (registry.isCancelled(requestId)) return cancelledResult();
     if (auto set = ax.setAttributeValue(window, attribute, *value); !set) {

@@ -24,6 +24,11 @@ inline constexpr std::string_view kServerShowsOldBounds =
 inline constexpr std::string_view kWindowLeftScreen =
     "The window left the screen before its new bounds could be confirmed";
 
+// Values of "action".
+inline constexpr std::string_view kActionMoveWindow = "move_window";
+inline constexpr std::string_view kActionResizeWindow = "resize_window";
+inline constexpr std::string_view kActionTileWindow = "tile_window";
+
 // Seconds the window server gets to show the new bounds, and between looks.
 inline constexpr double kBoundsConfirmSeconds = 1.0;
 inline constexpr double kBoundsConfirmPollSeconds = 0.01;

@@ -235,6 +235,39 @@ TEST_F(WindowActionTest, AWriteOrReadThatFailsLeavesTheResultUnknown) {
             R"({"outcome":"failed","code":"action_result_unknown","message":"Cannot read resulting window bounds"})");
 }
 
+struct EncodeCase {
+  const char* fields;
+  CFValue::Kind failing;
+};
+
+// The point and the size are both made, also when only one is written, after
+// the request's own values were checked and before anything is written.
+TEST_F(WindowActionTest, BoundsThatCannotBeEncodedWriteNothing) {
+  using Kind = CFValue::Kind;
+  const char* move = R"("windowId":"w11","action":"move_window","x":200,"y":150)";
+  const char* resize = R"("windowId":"w11","action":"resize_window","width":500,"height":350)";
+  const char* center = R"("windowId":"w11","action":"tile_window","layout":"center")";
+  const char* left = R"("windowId":"w11","action":"tile_window","layout":"left")";
+  const EncodeCase cases[] = {
+      {move, Kind::Point},   {move, Kind::Size},   {resize, Kind::Point}, {resize, Kind::Size},
+      {center, Kind::Point}, {center, Kind::Size}, {left, Kind::Point},   {left, Kind::Size},
+  };
+  sim.addScreen(kPrimary);
+  const std::string cannotEncode = failedWith("Cannot encode window bounds");
+  for (const auto& c : cases) {
+    const auto failing = c.failing == Kind::Point ? "point" : "size";
+    sim.setValueCreationFails(c.failing, true);
+    EXPECT_EQ(text(c.fields), cannotEncode) << c.fields << ", " << failing;
+    EXPECT_TRUE(sim.writes().empty()) << c.fields << ", " << failing;
+    sim.setValueCreationFails(c.failing, false);
+  }
+  sim.setValueCreationFails(Kind::Point, true);
+  EXPECT_EQ(text(R"("windowId":"w11","action":"move_window","y":150)"), failedWith("Invalid window position"));
+  EXPECT_TRUE(sim.writes().empty());
+  sim.setValueCreationFails(Kind::Point, false);
+  EXPECT_EQ(text(move), ok(R"({"x":200,"y":150,"width":400,"height":300})"));
+}
+
 TEST_F(WindowActionTest, CancelledBeforeTheCallOrWhileWaiting) {
   registry->cancel(kRequest);
   EXPECT_EQ(text(R"("windowId":"w11","action":"move_window","x":1,"y":2)"), R"({"outcome":"cancelled"})");

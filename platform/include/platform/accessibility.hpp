@@ -12,6 +12,7 @@
 #include "platform/ax_error.hpp"
 #include "platform/cf_value.hpp"
 #include "platform/element.hpp"
+#include "platform/geometry.hpp"
 #include "support/result.hpp"
 
 namespace platform {
@@ -69,6 +70,13 @@ class Accessibility {
 
   // AXUIElementCopyActionNames.
   virtual AXResult<std::vector<std::string>> copyActionNames(const Element& element) = 0;
+
+  // AXValueCreate of a point (kAXValueTypeCGPoint) and of a size
+  // (kAXValueTypeCGSize): the value to write into "AXPosition" or "AXSize".
+  // Nothing when the value cannot be made. Local to this process: no element
+  // is asked and no messaging time-out applies.
+  virtual std::optional<CFValue> createPointValue(Point point) = 0;
+  virtual std::optional<CFValue> createSizeValue(Size size) = 0;
 
   // AXUIElementSetAttributeValue.
   virtual AXResult<void> setAttributeValue(const Element& element, std::string_view attribute,

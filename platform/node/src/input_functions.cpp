@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "event_values.hpp"
+#include "flag_setters.hpp"
 #include "platform/node/arguments.hpp"
 #include "platform/node/builders.hpp"
 #include "platform/node/errors.hpp"
@@ -60,11 +61,8 @@ napi_value clearPostedEvents(napi_env env, napi_callback_info) {
 }
 
 napi_value setEventSourceCreationFails(napi_env env, napi_callback_info info) {
-  auto a = leadingArguments<1>(env, info);
-  auto fails = readBoolean(env, a[0]);
-  if (!fails) return throwTypeError(env, "Expected (boolean)");
-  desktop().events().setCreationFails(EventCreation::Source, *fails);
-  return undefined(env);
+  return booleanSetter(env, info,
+                       [](bool fails) { desktop().events().setCreationFails(EventCreation::Source, fails); });
 }
 
 napi_value setKeyboardEventCreationFails(napi_env env, napi_callback_info info) {
@@ -98,11 +96,7 @@ napi_value setEventCreationFails(napi_env env, napi_callback_info info) {
 }
 
 napi_value setSecureEventInput(napi_env env, napi_callback_info info) {
-  auto a = leadingArguments<1>(env, info);
-  auto on = readBoolean(env, a[0]);
-  if (!on) return throwTypeError(env, "Expected (boolean)");
-  desktop().events().setSecureEventInput(*on);
-  return undefined(env);
+  return booleanSetter(env, info, [](bool on) { desktop().events().setSecureEventInput(on); });
 }
 
 napi_value setPointerLocation(napi_env env, napi_callback_info info) {

@@ -2,10 +2,13 @@
 // JavaScript tests. Test-only; no product module exports these hooks.
 #include <node_api.h>
 
+#include <cstdint>
+
 #include "attribute_values.hpp"
 #include "call_gate_functions.hpp"
 #include "capture_functions.hpp"
 #include "event_tap_functions.hpp"
+#include "flag_setters.hpp"
 #include "input_functions.hpp"
 #include "paste_input_functions.hpp"
 #include "platform/node/arguments.hpp"
@@ -54,19 +57,11 @@ napi_value reset(napi_env env, napi_callback_info) {
 }
 
 napi_value setAccessibilityTrusted(napi_env env, napi_callback_info info) {
-  auto a = leadingArguments<1>(env, info);
-  auto b = readBoolean(env, a[0]);
-  if (!b) return throwTypeError(env, "Expected (boolean)");
-  desktop().setAccessibilityTrusted(*b);
-  return undefined(env);
+  return booleanSetter(env, info, [](bool trusted) { desktop().setAccessibilityTrusted(trusted); });
 }
 
 napi_value setScreenRecordingAllowed(napi_env env, napi_callback_info info) {
-  auto a = leadingArguments<1>(env, info);
-  auto b = readBoolean(env, a[0]);
-  if (!b) return throwTypeError(env, "Expected (boolean)");
-  desktop().setScreenRecordingAllowed(*b);
-  return undefined(env);
+  return booleanSetter(env, info, [](bool allowed) { desktop().setScreenRecordingAllowed(allowed); });
 }
 
 napi_value useVirtualClock(napi_env env, napi_callback_info info) {
@@ -117,12 +112,9 @@ napi_value terminateApplication(napi_env env, napi_callback_info info) {
 }
 
 napi_value setHidden(napi_env env, napi_callback_info info) {
-  auto a = leadingArguments<2>(env, info);
-  auto pid = readInt64(env, a[0]);
-  auto hidden = readBoolean(env, a[1]);
-  if (!pid || !hidden) return throwTypeError(env, "Expected (pid, boolean)");
-  desktop().setHidden(static_cast<pid_t>(*pid), *hidden);
-  return undefined(env);
+  return numberedBooleanSetter(env, info, "Expected (pid, boolean)", [](std::int64_t pid, bool hidden) {
+    desktop().setHidden(static_cast<pid_t>(pid), hidden);
+  });
 }
 
 napi_value systemWideElement(napi_env env, napi_callback_info) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "flag_setters.hpp"
 #include "pasteboard_values.hpp"
 #include "platform/node/arguments.hpp"
 #include "platform/node/builders.hpp"
@@ -17,11 +18,7 @@ namespace {
 sim::SimApplication& application() { return sim::shared().application(); }
 
 napi_value setSharedApplicationExists(napi_env env, napi_callback_info info) {
-  auto a = leadingArguments<1>(env, info);
-  auto exists = readBoolean(env, a[0]);
-  if (!exists) return throwTypeError(env, "Expected (boolean)");
-  application().setSharedApplicationExists(*exists);
-  return undefined(env);
+  return booleanSetter(env, info, [](bool exists) { application().setSharedApplicationExists(exists); });
 }
 
 napi_value hasServicesProvider(napi_env env, napi_callback_info) {

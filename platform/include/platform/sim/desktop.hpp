@@ -178,6 +178,10 @@ class Desktop final : public Accessibility,
   void setWriteAnswers(ElementId element, const std::string& name, std::vector<AXError> answers);
   std::vector<AttributeWrite> writes() const;
   void clearWrites();
+  // AXValueCreate of the kind (CFValue::Kind::Point or CFValue::Kind::Size)
+  // makes no value while `fails` holds. Values are made without a call
+  // record: they reach no element.
+  void setValueCreationFails(CFValue::Kind kind, bool fails);
   // A new element object for the element, as the API hands one out.
   Element reference(ElementId element);
   // An attribute value holding a new object of the element.
@@ -293,6 +297,8 @@ class Desktop final : public Accessibility,
                                                     const CFValue& parameter) override;
   AXResult<bool> isAttributeSettable(const Element& element, std::string_view attribute) override;
   AXResult<std::vector<std::string>> copyActionNames(const Element& element) override;
+  std::optional<CFValue> createPointValue(Point point) override;
+  std::optional<CFValue> createSizeValue(Size size) override;
   AXResult<void> setAttributeValue(const Element& element, std::string_view attribute, const CFValue& value) override;
   // A linked window's "AXRaise" puts the window in front of its
   // application's other windows, in front of all windows when the
@@ -422,6 +428,7 @@ class Desktop final : public Accessibility,
   bool mainQueueServed_ = false;
   std::map<std::pair<ElementId, std::string>, std::deque<AXError>> writeAnswers_;
   std::vector<AttributeWrite> writes_;
+  std::set<CFValue::Kind> failingValueKinds_;
   std::vector<Screen> screens_;
   std::map<ElementId, WindowLink> windowLinks_;
   std::vector<PendingBounds> pendingBounds_;

@@ -63,7 +63,6 @@ class SimKeyboardLayouts final : public TextInputSources {
   void setASCIICapableLayout(std::optional<ScriptedKeyboardLayout> layout);
   void setKbdType(std::uint8_t type);
   std::vector<KeyTranslation> translations() const;
-  void clearTranslations();
 
   std::optional<InputSource> copyCurrentKeyboardLayoutInputSource() override;
   std::optional<InputSource> copyCurrentASCIICapableKeyboardLayoutInputSource() override;
