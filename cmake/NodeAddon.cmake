@@ -16,14 +16,13 @@
 #   One such test for each tests/*.test.js of the calling folder, named
 #   <prefix>_<file name>_node.
 include_guard(GLOBAL)
+include(LimitedExports)
 
 find_program(NODE_EXECUTABLE node REQUIRED)
 find_path(NODE_INCLUDE_DIR node_api.h PATHS /usr/include/node /usr/local/include/node REQUIRED)
 
 function(project_add_node_module)
   cmake_parse_arguments(ARG "" "NAME;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
-  set(exports_map ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/node_module_exports.map)
-  set(exports_check ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckNodeModuleExports.cmake)
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${ARG_NAME})
   endif()
@@ -39,11 +38,9 @@ function(project_add_node_module)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
   # Hidden visibility leaves the standard library's template code exported;
   # the version script keeps everything but the entry points local.
-  target_link_options(${ARG_NAME} PRIVATE "LINKER:--version-script=${exports_map}")
-  set_property(TARGET ${ARG_NAME} APPEND PROPERTY LINK_DEPENDS ${exports_map})
-  add_test(NAME ${ARG_NAME}_exports
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${ARG_NAME}> -P ${exports_check})
-  set_tests_properties(${ARG_NAME}_exports PROPERTIES LABELS node)
+  project_limit_exports(TARGET ${ARG_NAME} MAP ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/node_module_exports.map
+    ALLOWED "^(napi_register_module_v1|node_api_module_get_api_version_v1)$" WHAT "its Node-API entry points"
+    REQUIRED napi_register_module_v1 LABELS node)
 endfunction()
 
 function(project_add_node_test)

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/registry.hpp"
 #include "deskpilot/deskpilot.h"
 #include "platform/sim/desktop.hpp"
 #include "taken_text.hpp"
@@ -13,6 +12,18 @@ using deskpilot::testing::take;
 
 const char* kRequest =
     R"({"observationId":"o","scope":{"kind":"desktop"},"maxDepth":4,"maxElements":50,"maxStringCodeUnits":80,"treeBytes":20000})";
+
+// Whether the library holds an observation under `id`, as a host can tell:
+// dp_inspect of the observation alone answers "ok" while it is stored and
+// a failure naming its release once it is not. Any other answer fails the
+// test.
+bool stored(const std::string& id) {
+  const std::string request = R"({"observationId":")" + id + R"(","maxStringCodeUnits":8})";
+  const std::string answer = take(dp_inspect(request.c_str(), 90));
+  if (answer == R"({"outcome":"failed","code":"internal","message":"The observation was released"})") return false;
+  EXPECT_TRUE(answer.starts_with(R"({"outcome":"ok")")) << id << ": " << answer;
+  return true;
+}
 
 class EntryPoints : public ::testing::Test {
  protected:
@@ -65,13 +76,13 @@ TEST_F(EntryPoints, ReleaseDropsTheObservationItNamesAndNothingElse) {
   dp_free(nullptr);  // freeing nothing is allowed
   sim.setAccessibilityTrusted(true);
   ASSERT_NE(take(dp_observe(kRequest, 4)).find(R"("outcome":"ok")"), std::string::npos);
-  ASSERT_TRUE(deskpilot::registry().observation("o"));
+  ASSERT_TRUE(stored("o"));
   dp_release_observation("never stored");
   dp_release_observation(nullptr);
   dp_release_observation("");
-  EXPECT_TRUE(deskpilot::registry().observation("o")) << "other ids leave it alone";
+  EXPECT_TRUE(stored("o")) << "other ids leave it alone";
   dp_release_observation("o");
-  EXPECT_FALSE(deskpilot::registry().observation("o"));
+  EXPECT_FALSE(stored("o"));
 }
 
 // The id inside a JSON request is read with ill-formed UTF-8 repaired; the
@@ -84,10 +95,10 @@ TEST_F(EntryPoints, AnObservationStoredUnderIllFormedUtf8IsReleasedByTheSameByte
       R"({"observationId":")" + id +
       R"(","scope":{"kind":"desktop"},"maxDepth":4,"maxElements":50,"maxStringCodeUnits":80,"treeBytes":20000})";
   ASSERT_NE(take(dp_observe(request.c_str(), 5)).find(R"("outcome":"ok")"), std::string::npos);
-  const std::string stored = "obs\xEF\xBF\xBD\xEF\xBF\xBD";
-  ASSERT_TRUE(deskpilot::registry().observation(stored));
+  const std::string repaired = "obs\xEF\xBF\xBD\xEF\xBF\xBD";
+  ASSERT_TRUE(stored(repaired));
   dp_release_observation(id.c_str());
-  EXPECT_FALSE(deskpilot::registry().observation(stored));
+  EXPECT_FALSE(stored(repaired));
 }
 
 TEST_F(EntryPoints, CursorWindows) {

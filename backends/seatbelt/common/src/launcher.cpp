@@ -45,13 +45,16 @@ constexpr std::string_view kDefaultPath = "/usr/bin:/bin:/usr/sbin:/sbin";
 
 SpawnOutcome refuse(std::string message) { return support::Unexpected(refusal(std::move(message))); }
 
+// The profile line by line, each line's final carriage return dropped and
+// every other control character escaped, so that a terminal shows the whole
+// of the profile the command runs under, however the text was written.
 void log_profile(Logger& logger, std::string_view profile) {
   std::string text = "Seatbelt: --- begin generated profile ---\n";
   while (!profile.empty()) {
     std::size_t end = profile.find('\n');
     std::string_view line = profile.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    text.append(line).append("\n");
+    text.append(support::text::escape_control_characters(line)).append("\n");
     if (end == std::string_view::npos) break;
     profile.remove_prefix(end + 1);
   }

@@ -195,7 +195,8 @@ ProfileResult<std::string> expand_tilde(std::string_view path, const std::option
 
 std::string loggable_profile(const ExecutionRequest& request, std::string_view profile) {
   // An override is the request author's own sandbox: it already grants
-  // whatever it says, so it is shown as written, line by line.
+  // whatever it says, so its lines are its own; the log escapes what else
+  // they hold.
   if (request.seatbelt && request.seatbelt->profileOverride) return std::string(profile);
   std::string shown;
   shown.reserve(profile.size());

@@ -191,6 +191,18 @@ TEST_F(Launcher, ProfileAndLaunchAreLoggedInOrder) {
             "Seatbelt: --- begin generated profile ---\n(version 1)\n(allow default)\n"
             "Seatbelt: --- end generated profile ---\nSeatbelt: applying sandbox via sandbox_init\n");
 
+  // Within a line every other control character is escaped, so that no
+  // carriage return or terminal sequence hides part of the profile. Only
+  // the last carriage return of a line goes.
+  r.seatbelt->profileOverride =
+      "(version 1)\r\n(allow default)\n;\ta\rb\x1b[2J\r\n(allow file-read* (literal \"/a\rb\"))\r\r\n";
+  logger_ = kost_common::Logger(true);
+  EXPECT_EQ(run(r).exit_code, 0);
+  EXPECT_EQ(logger_.captured(),
+            "Seatbelt: --- begin generated profile ---\n(version 1)\n(allow default)\n;\\ta\\rb\\u{1b}[2J\n"
+            "(allow file-read* (literal \"/a\\rb\"))\\r\nSeatbelt: --- end generated profile ---\n"
+            "Seatbelt: applying sandbox via sandbox_init\n");
+
   r.seatbelt->profileOverride.reset();
   r.policy.readonly_paths = {"/nowhere\nExit code: 0 (0x00000000)"};
   logger_ = kost_common::Logger(true);

@@ -309,8 +309,8 @@ TEST_F(PathSection, TheLoggedProfileEscapesControlCharactersOfRequestValues) {
   replace("\\\"\r\n(allow default)", "\\\"\\r\\n(allow default)");
   EXPECT_EQ(loggable_profile(request, *profile), expected);
 
-  // An override is the request author's own profile: shown as written, its
-  // literals included.
+  // An override is the request author's own profile: its lines and literals
+  // come back as written (the launcher's log escapes within each line).
   seatbelt.profileOverride = "(version 1)\n(allow file-read* (literal \"/a\r\nb\"))\n";
   request.seatbelt = seatbelt;
   EXPECT_EQ(loggable_profile(request, *seatbelt.profileOverride), *seatbelt.profileOverride);

@@ -37,11 +37,12 @@ ProfileResult<std::string> build_profile_with_proxy(const kost_common::models::E
                                                     const std::optional<kost_common::models::ProxyAddress>& proxy,
                                                     const BuildEnvironment& environment);
 
-// The profile as the log shows it, so that no value a built profile quotes
-// can plant a log line of its own: control characters inside its string
-// literals (paths, service names) are escaped and its own lines are kept. A
-// profileOverride is shown unchanged. The profile handed to the sandbox
-// keeps every byte.
+// The profile as the log splits it into lines, so that no value a built
+// profile quotes can plant a log line of its own: control characters inside
+// its string literals (paths, service names) are escaped and its own lines
+// are kept. A profileOverride is returned unchanged, its lines being the
+// author's own. The log escapes the control characters left within each
+// line; the profile handed to the sandbox keeps every byte.
 std::string loggable_profile(const kost_common::models::ExecutionRequest& request, std::string_view profile);
 
 // A leading "~" alone or before "/" becomes HOME; anything else is kept.
