@@ -85,9 +85,10 @@ void printPasteboardString() {
   std::fflush(stdout);
 }
 
-// What a host leaves on the pasteboard when its environments end can be seen
-// only after node has torn them down: at the process's exit this prints the
-// pasteboard's string (an empty line without one) to standard output.
+// What a host leaves on the pasteboard once the process's own exit handlers
+// have run (process.exit() and an uncaught exception tear no environment
+// down): at the process's exit this prints the pasteboard's string (an empty
+// line without one) to standard output.
 napi_value printPasteboardAtExit(napi_env env, napi_callback_info) {
   static std::once_flag registered;
   std::call_once(registered, [] { std::atexit(printPasteboardString); });
