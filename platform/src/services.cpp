@@ -11,10 +11,15 @@ namespace platform {
 
 namespace {
 
+// One per process, here rather than in a module: every module loaded into the
+// process links this library once, so all of them see one waker and one
+// retirement. Its lock is taken before the desktop's own, so that whether the
+// queue is served always follows the waker.
 struct Waker {
   std::mutex mutex;
   MainQueueWaker wake = nullptr;
   void* context = nullptr;
+  bool retired = false;
 };
 
 Waker& waker() {
@@ -26,14 +31,29 @@ Waker& waker() {
 
 bool isMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
 
-void setMainQueueWaker(MainQueueWaker wake, void* context) {
+bool setMainQueueWaker(MainQueueWaker wake, void* context) {
   Waker& w = waker();
-  {
-    std::scoped_lock lock(w.mutex);
-    w.wake = wake;
-    w.context = context;
-  }
+  std::scoped_lock lock(w.mutex);
+  if (w.retired) return false;
+  w.wake = wake;
+  w.context = context;
   sim::shared().setMainQueueServed(wake != nullptr);
+  return true;
+}
+
+void retireMainQueue() {
+  Waker& w = waker();
+  std::scoped_lock lock(w.mutex);
+  w.retired = true;
+  w.wake = nullptr;
+  w.context = nullptr;
+  sim::shared().setMainQueueServed(false);
+}
+
+bool mainQueueRetired() {
+  Waker& w = waker();
+  std::scoped_lock lock(w.mutex);
+  return w.retired;
 }
 
 bool mainQueueAttached() {

@@ -3,7 +3,9 @@
 // as long as the host's main thread lives and serves the main queue, however
 // busy that thread is; once the main thread stops serving it (the host
 // exits), or when it never did (a host that uses the module only from
-// Workers), the tile gives up at once and every promise settles.
+// Workers), the tile gives up at once and every promise settles. That holds
+// whichever module the host calls from its own "exit" handling, and however
+// it moved the "exit" listeners about before its last module call.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
@@ -24,32 +26,138 @@ test('a tile waits for a main thread that is busy for 3 s', async () => {
   assert.strictEqual((await tile).json, '{"outcome":"ok","bounds":{"x":0,"y":25,"width":720,"height":875}}');
 });
 
+// How a host ends its main thread, and how the child then ends.
+const ENDINGS = [
+  { name: 'process.exit()', end: 'process.exit(3)', status: 3 },
+  { name: 'an uncaught exception', end: "throw new Error('the host failed')", status: 1, stderr: /the host failed/ },
+];
+
+// Runs `script` in a child, once for each of ENDINGS, as a subtest of `t`
+// named after the ending; the script calls `end()` to say that it ends, and
+// ends so. The child must end at once after that, as the row says.
+async function endsAtOnce(t, script, { name = '', runs = 1, stderr } = {}) {
+  for (const row of ENDINGS) {
+    await t.test(`${name}${name && ', '}by ${row.name}`, async () => {
+      for (let run = 0; run < runs; run += 1) {
+        const child = await runChildTimingItsEnd(`
+          const end = () => { console.log('ending'); ${row.end}; };
+          ${script}
+        `, 'ending');
+        assert.strictEqual(child.signal, null);
+        assert.strictEqual(child.status, row.status, child.stderr);
+        assert.match(child.stderr, stderr ?? row.stderr ?? /^$/);
+        // A few hundred milliseconds at most; a hung child is killed after
+        // a minute.
+        assert.ok(child.sinceMarker !== null && child.sinceMarker < 5000, `it took ${child.sinceMarker} ms to end`);
+      }
+    });
+  }
+}
+
+const TILES_IN_FLIGHT = `for (let i = 0; i < 20; i += 1) deskpilot.windowAction(${TILE}, 100 + i);`;
+
 test('a host that ends its main thread with 20 tiles in flight ends at once', async (t) => {
   // The tiles and the end come in one turn of the main thread, so the main
   // queue is never served again. Node waits for its four libuv threads while
   // it exits, and they take the tiles up one after the other: each must give
-  // up as soon as it asks for the main thread.
+  // up as soon as it asks for the main thread. Giving up on a clock took 10 s.
+  await endsAtOnce(t, `
+    const { deskpilot, observed } = require(${FIXTURE});
+    observed().then(() => setImmediate(() => {
+      ${TILES_IN_FLIGHT}
+      end();
+    }));
+  `);
+});
+
+test('a module called from the host\'s own "exit" listener does not hold node up', async (t) => {
+  // The queue is retired for the whole process at "exit", whichever module
+  // retires it: a call through another module must not attach it again for
+  // a server that never comes.
+  await t.test('a tile started in the listener', async (t) => {
+    await endsAtOnce(t, `
+      const { deskpilot, observed } = require(${FIXTURE});
+      process.on('exit', () => deskpilot.windowAction(${TILE}, 99));
+      observed().then(() => setImmediate(end));
+    `);
+  });
+
+  await t.test('typeover\'s restoreClipboard() in the listener, with 20 tiles in flight', async (t) => {
+    await endsAtOnce(t, `
+      const { deskpilot, observed } = require(${FIXTURE});
+      const typeover = require(process.env.TYPEOVER_NODE);
+      process.on('exit', () => typeover.restoreClipboard());
+      observed().then(() => setImmediate(() => {
+        ${TILES_IN_FLIGHT}
+        end();
+      }));
+    `, { runs: 3 });
+  });
+
+  // Only product modules on the main thread: a Worker scripts the desktop,
+  // and the first module loaded attaches the queue.
+  const productOnly = (load, firstCall, inListener) => `
+    const { Worker } = require('node:worker_threads');
+    const worker = new Worker(\`
+      const { parentPort } = require('node:worker_threads');
+      const { setUp, observeRequest } = require(${FIXTURE});
+      setUp();
+      parentPort.postMessage(observeRequest('o'));
+    \`, { eval: true });
+    worker.once('message', async (observeRequest) => {
+      await worker.terminate();
+      ${load}
+      ${firstCall}
+      const { json } = await deskpilot.observe(observeRequest, 1);
+      if (JSON.parse(json).outcome !== 'ok') process.exit(5);
+      process.on('exit', () => ${inListener});
+      ${TILES_IN_FLIGHT}
+      end();
+    });
+  `;
+  const TYPEOVER = 'const typeover = require(process.env.TYPEOVER_NODE);';
+  const DESKPILOT = 'const deskpilot = require(process.env.DESKPILOT_NODE);';
+  await t.test('typeover.node loaded first, a tile in the listener', async (t) => {
+    await endsAtOnce(t, productOnly(TYPEOVER + DESKPILOT, 'typeover.restoreClipboard();',
+      `deskpilot.windowAction(${TILE}, 99)`));
+  });
+  await t.test('deskpilot.node loaded first, restoreClipboard() in the listener', async (t) => {
+    await endsAtOnce(t, productOnly(DESKPILOT + TYPEOVER, '', 'typeover.restoreClipboard()'));
+  });
+});
+
+test('a host that moves the "exit" listeners about still ends at once', async (t) => {
+  // Each module call puts the queue's retire listener back in front; a call
+  // made while node already exits retires the queue itself.
   const rows = [
-    { name: 'process.exit()', end: 'process.exit(3)', status: 3 },
-    { name: 'an uncaught exception', end: "throw new Error('the host failed')", status: 1, stderr: /the host failed/ },
+    { name: 'all removed, then tiles', disturb: "process.removeAllListeners('exit');" },
+    {
+      name: 'a throwing one put in front, then tiles',
+      disturb: "process.prependListener('exit', () => { throw new Error('the host listener failed'); });",
+      // Node reports the listener's error when process.exit() emits "exit",
+      // but only the first error of an uncaught exception.
+      stderr: /the host (listener )?failed/,
+    },
   ];
   for (const row of rows) {
-    await t.test(row.name, async () => {
-      const child = await runChildTimingItsEnd(`
-        const { deskpilot, observed } = require(${FIXTURE});
-        observed().then(() => setImmediate(() => {
-          for (let i = 0; i < 20; i += 1) deskpilot.windowAction(${TILE}, 100 + i);
-          console.log('ending');
-          ${row.end};
-        }));
-      `, 'ending');
-      assert.strictEqual(child.signal, null);
-      assert.strictEqual(child.status, row.status, child.stderr);
-      assert.match(child.stderr, row.stderr ?? /^$/);
-      // A few hundred milliseconds at most; giving up on a clock took 10 s.
-      assert.ok(child.sinceMarker !== null && child.sinceMarker < 5000, `it took ${child.sinceMarker} ms to end`);
-    });
+    await endsAtOnce(t, `
+      const { deskpilot, observed } = require(${FIXTURE});
+      observed().then(() => setImmediate(() => {
+        ${row.disturb}
+        ${TILES_IN_FLIGHT}
+        end();
+      }));
+    `, row);
   }
+  await endsAtOnce(t, `
+    const { deskpilot, observed } = require(${FIXTURE});
+    observed().then(() => setImmediate(() => {
+      ${TILES_IN_FLIGHT}
+      process.removeAllListeners('exit');
+      process.on('exit', () => deskpilot.windowAction(${TILE}, 99));
+      end();
+    }));
+  `, { name: 'all removed after the last call, then a tile from the host\'s listener' });
 });
 
 test('a host that uses the module only from a Worker thread', async (t) => {

@@ -51,13 +51,20 @@ bool isMainThread();
 
 // How a host serves the main queue: `wake` is called (from any thread) each
 // time a task is queued, and the host then calls `serviceMainQueue` on the
-// main thread. Passing null detaches: the queue is then served by nobody, so
-// a worker waiting in `Dispatch::syncMain` gives up at once. Only the
-// process-wide services use it.
+// main thread. A C or C++ host attaches its waker here before it pumps:
+// pumping without one counts as not serving, so a worker waiting in
+// `Dispatch::syncMain` gives up at once (a tile then answers "Cannot find the
+// window display"). Passing null detaches: the queue is then served by
+// nobody. Gives false, and attaches nothing, once the queue was retired.
 using MainQueueWaker = void (*)(void* context);
-void setMainQueueWaker(MainQueueWaker wake, void* context);
+bool setMainQueueWaker(MainQueueWaker wake, void* context);
 // Whether a waker is attached.
 bool mainQueueAttached();
+// Detaches the waker for good, for a host whose main thread will serve the
+// queue no more (it is exiting): every module in the process sees it, and no
+// waker attaches again.
+void retireMainQueue();
+bool mainQueueRetired();
 // Runs the queued main-queue tasks in order (main thread only); gives how
 // many ran.
 std::size_t serviceMainQueue();

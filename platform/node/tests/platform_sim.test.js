@@ -83,3 +83,63 @@ test('node exits on its own while the stand-in is attached', () => {
   `;
   assert.strictEqual(runScript(script), 'served\n');
 });
+
+test('once the host begins to exit, no module attaches the main queue again', async (t) => {
+  // The first module retires the queue at "exit"; a call through another one
+  // from the host's own "exit" handling must not promise a server that no
+  // turn of the loop will be.
+  const report = 'console.log(probe.attach(), sim.mainQueueAttached())';
+  const rows = [
+    { name: 'after the retire listener ran', listen: `process.on('exit', () => ${report});` },
+    {
+      name: 'with the retire listener removed',
+      listen: `process.removeAllListeners('exit'); process.on('exit', () => ${report});`,
+    },
+    { name: 'from a host listener ahead of it', listen: `process.prependListener('exit', () => ${report});` },
+  ];
+  for (const row of rows) {
+    for (const end of ['', 'process.exit(0);']) {
+      await t.test(`${row.name}, ${end || 'ending on its own'}`, () => {
+        const stdout = runScript(`
+          const sim = require(${JSON.stringify(simPath)});
+          const probe = require(${JSON.stringify(probePath)});
+          ${row.listen}
+          ${end}
+        `);
+        assert.strictEqual(stdout, 'false false\n');
+      });
+    }
+  }
+});
+
+test('each call puts the retire listener back in front of the host\'s own', () => {
+  const stdout = runScript(`
+    const sim = require(${JSON.stringify(simPath)});
+    const probe = require(${JSON.stringify(probePath)});
+    // A host function of the same name is not taken for it.
+    const namesake = function retireMainQueue() {};
+    const show = (step) => console.log(step,
+      process.listeners('exit').map((l) => (l === namesake ? 'namesake' : l.name)).join(' '));
+    show('loaded');
+    process.prependListener('exit', function hostAhead() {});
+    probe.attach();
+    show('ahead');
+    process.removeAllListeners('exit');
+    process.on('exit', function hostAfter() {});
+    probe.attach();
+    show('removed');
+    process.prependListener('exit', namesake);
+    probe.attach();
+    show('namesake');
+    probe.attach();
+    show('again');
+  `);
+  assert.strictEqual(stdout, [
+    'loaded retireMainQueue',
+    'ahead retireMainQueue hostAhead',
+    'removed retireMainQueue hostAfter',
+    'namesake retireMainQueue namesake hostAfter',
+    'again retireMainQueue namesake hostAfter',
+    '',
+  ].join('\n'));
+});
