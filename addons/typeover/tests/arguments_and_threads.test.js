@@ -70,14 +70,14 @@ test('every function refuses a Worker thread before it looks at its arguments', 
   assert.deepStrictEqual(sim.postedEvents(), []);
 });
 
-// A child process that asks `printer` of the stand-in to print the
-// pasteboard at the end, loads typeover as `load` says (as `captor` and
-// `paster`), pastes 'theirs' over the user's 'mine' and then runs `ending`.
-// It prints the paste's outcome.
+// A child process that asks the stand-in to print the pasteboard at the end
+// (`print` calls one of its printers), loads typeover as `load` says (as
+// `captor` and `paster`), pastes 'theirs' over the user's 'mine' and then
+// runs `ending`. It prints the paste's outcome.
 const LOAD_ONCE = 'const captor = require(process.env.TYPEOVER_NODE); const paster = captor;';
-const pasteThen = (ending, { printer = 'printPasteboardAtExit', load = LOAD_ONCE } = {}) => `
+const pasteThen = (ending, { print = 'printPasteboardAtExit()', load = LOAD_ONCE } = {}) => `
   const sim = require(process.env.PLATFORM_SIM_NODE);
-  sim.${printer}();
+  sim.${print};
   ${load}
   sim.setAccessibilityTrusted(true);
   sim.setKeyboardLayout('current', { us: true });
@@ -98,7 +98,7 @@ test('a process that pastes and ends within 600 ms gets the user\'s pasteboard b
   // when it says it exits. The environment's clean-up hook puts the user's
   // back before the process's own exit: the count shows one clear for the
   // paste and one for the restore.
-  assert.strictEqual(runScript(pasteThen(PRINT_PASTED, { printer: 'printPasteboardAtTeardown' })),
+  assert.strictEqual(runScript(pasteThen(PRINT_PASTED, { print: 'printPasteboardAtTeardown()' })),
     'pasted\ntheirs\n3 mine\n');
 });
 
@@ -111,6 +111,7 @@ test('a process that pastes and exits at once puts the user\'s pasteboard back',
 });
 
 test('a module loaded twice in one process shares one paste state and restores once', async (t) => {
+  const LOADED_TWICE = "if (captor === paster || typeof paster.paste !== 'function') process.exit(5);";
   const rows = [
     {
       name: 'require after the cache was cleared',
@@ -128,10 +129,19 @@ test('a module loaded twice in one process shares one paste state and restores o
   for (const row of rows) {
     await t.test(row.name, () => {
       // The focus captured through one load is the one the other pastes into.
-      const check = "if (captor === paster || typeof paster.paste !== 'function') process.exit(5);";
-      const stdout = runScript(pasteThen(`${check} ${PRINT_PASTED}`, { printer: 'printPasteboardAtTeardown', load: row.load }));
+      const stdout = runScript(pasteThen(`${LOADED_TWICE} ${PRINT_PASTED}`,
+        { print: 'printPasteboardAtTeardown()', load: row.load }));
       assert.strictEqual(stdout, 'pasted\ntheirs\n3 mine\n');
     });
+    // Neither ending tears the environment down: the process's exit restores,
+    // once (one clear for the paste, one for the restore).
+    for (const [ending, status] of [['process.exit(0);', 0], ["throw new Error('the host failed');", 1]]) {
+      await t.test(`${row.name}, ending by ${ending}`, () => {
+        const child = runChild(pasteThen(`${LOADED_TWICE} ${ending}`,
+          { print: 'printPasteboardAtExit(true)', load: row.load }));
+        assert.deepStrictEqual({ status: child.status, stdout: child.stdout }, { status, stdout: 'pasted\n3 mine\n' });
+      });
+    }
   }
 });
 

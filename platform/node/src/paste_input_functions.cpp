@@ -85,21 +85,28 @@ void printPasteboardString() {
   std::fflush(stdout);
 }
 
+void printPasteboardChangeCountAndString() {
+  std::string count = std::to_string(desktop().pasteboard().changeCount()) + " ";
+  std::fputs(count.c_str(), stdout);
+  printPasteboardString();
+}
+
 // What a host leaves on the pasteboard once the process's own exit handlers
 // have run (process.exit() and an uncaught exception tear no environment
 // down): at the process's exit this prints the pasteboard's string (an empty
-// line without one) to standard output.
-napi_value printPasteboardAtExit(napi_env env, napi_callback_info) {
+// line without one) to standard output. printPasteboardAtExit(true) puts the
+// change count and a space before it, as printPasteboardAtTeardown does. Only
+// the first call counts.
+napi_value printPasteboardAtExit(napi_env env, napi_callback_info info) {
   static std::once_flag registered;
-  std::call_once(registered, [] { std::atexit(printPasteboardString); });
+  bool withChangeCount = readBoolean(env, leadingArguments<1>(env, info)[0]).value_or(false);
+  std::call_once(registered, [withChangeCount] {
+    std::atexit(withChangeCount ? printPasteboardChangeCountAndString : printPasteboardString);
+  });
   return undefined(env);
 }
 
-void printPasteboardAtTeardownHook(void* /*unused*/) {
-  std::string line = std::to_string(desktop().pasteboard().changeCount()) + " ";
-  std::fputs(line.c_str(), stdout);
-  printPasteboardString();
-}
+void printPasteboardAtTeardownHook(void* /*unused*/) { printPasteboardChangeCountAndString(); }
 
 // What a host's own clean-up hooks leave on the pasteboard as node tears the
 // main environment down, before the process's exit: this prints the change
