@@ -56,18 +56,22 @@ async function endsAtOnce(t, script, { name = '', runs = 1, stderr } = {}) {
 
 const TILES_IN_FLIGHT = `for (let i = 0; i < 20; i += 1) deskpilot.windowAction(${TILE}, 100 + i);`;
 
+// A child script that runs `prelude` as it loads, observes the fixture's
+// desktop and then runs `body` in a turn of its own.
+const afterObserving = (body, prelude = '') => `
+  const { deskpilot, observed } = require(${FIXTURE});
+  ${prelude}
+  observed().then(() => setImmediate(() => {
+    ${body}
+  }));
+`;
+
 test('a host that ends its main thread with 20 tiles in flight ends at once', async (t) => {
   // The tiles and the end come in one turn of the main thread, so the main
   // queue is never served again. Node waits for its four libuv threads while
   // it exits, and they take the tiles up one after the other: each must give
   // up as soon as it asks for the main thread. Giving up on a clock took 10 s.
-  await endsAtOnce(t, `
-    const { deskpilot, observed } = require(${FIXTURE});
-    observed().then(() => setImmediate(() => {
-      ${TILES_IN_FLIGHT}
-      end();
-    }));
-  `);
+  await endsAtOnce(t, afterObserving(`${TILES_IN_FLIGHT} end();`));
 });
 
 test('a module called from the host\'s own "exit" listener does not hold node up', async (t) => {
@@ -75,23 +79,13 @@ test('a module called from the host\'s own "exit" listener does not hold node up
   // retires it: a call through another module must not attach it again for
   // a server that never comes.
   await t.test('a tile started in the listener', async (t) => {
-    await endsAtOnce(t, `
-      const { deskpilot, observed } = require(${FIXTURE});
-      process.on('exit', () => deskpilot.windowAction(${TILE}, 99));
-      observed().then(() => setImmediate(end));
-    `);
+    await endsAtOnce(t, afterObserving('end();', `process.on('exit', () => deskpilot.windowAction(${TILE}, 99));`));
   });
 
   await t.test('typeover\'s restoreClipboard() in the listener, with 20 tiles in flight', async (t) => {
-    await endsAtOnce(t, `
-      const { deskpilot, observed } = require(${FIXTURE});
-      const typeover = require(process.env.TYPEOVER_NODE);
-      process.on('exit', () => typeover.restoreClipboard());
-      observed().then(() => setImmediate(() => {
-        ${TILES_IN_FLIGHT}
-        end();
-      }));
-    `, { runs: 3 });
+    const prelude = `const typeover = require(process.env.TYPEOVER_NODE);
+      process.on('exit', () => typeover.restoreClipboard());`;
+    await endsAtOnce(t, afterObserving(`${TILES_IN_FLIGHT} end();`, prelude), { runs: 3 });
   });
 
   // Only product modules on the main thread: a Worker scripts the desktop,
@@ -130,34 +124,22 @@ test('a host that moves the "exit" listeners about still ends at once', async (t
   // Each module call puts the queue's retire listener back in front; a call
   // made while node already exits retires the queue itself.
   const rows = [
-    { name: 'all removed, then tiles', disturb: "process.removeAllListeners('exit');" },
+    { name: 'all removed, then tiles', body: `process.removeAllListeners('exit'); ${TILES_IN_FLIGHT} end();` },
     {
       name: 'a throwing one put in front, then tiles',
-      disturb: "process.prependListener('exit', () => { throw new Error('the host listener failed'); });",
+      body: `process.prependListener('exit', () => { throw new Error('the host listener failed'); });
+        ${TILES_IN_FLIGHT} end();`,
       // Node reports the listener's error when process.exit() emits "exit",
       // but only the first error of an uncaught exception.
       stderr: /the host (listener )?failed/,
     },
+    {
+      name: 'all removed after the last call, then a tile from the host\'s listener',
+      body: `${TILES_IN_FLIGHT} process.removeAllListeners('exit');
+        process.on('exit', () => deskpilot.windowAction(${TILE}, 99)); end();`,
+    },
   ];
-  for (const row of rows) {
-    await endsAtOnce(t, `
-      const { deskpilot, observed } = require(${FIXTURE});
-      observed().then(() => setImmediate(() => {
-        ${row.disturb}
-        ${TILES_IN_FLIGHT}
-        end();
-      }));
-    `, row);
-  }
-  await endsAtOnce(t, `
-    const { deskpilot, observed } = require(${FIXTURE});
-    observed().then(() => setImmediate(() => {
-      ${TILES_IN_FLIGHT}
-      process.removeAllListeners('exit');
-      process.on('exit', () => deskpilot.windowAction(${TILE}, 99));
-      end();
-    }));
-  `, { name: 'all removed after the last call, then a tile from the host\'s listener' });
+  for (const row of rows) await endsAtOnce(t, afterObserving(row.body), row);
 });
 
 test('a host that uses the module only from a Worker thread', async (t) => {
