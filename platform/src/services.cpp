@@ -56,6 +56,12 @@ bool mainQueueRetired() {
   return w.retired;
 }
 
+RetireHookKeeping& retireHookKeeping() {
+  // Beside the waker, for the same reason; only the main thread touches it.
+  static RetireHookKeeping keeping;
+  return keeping;
+}
+
 bool mainQueueAttached() {
   Waker& w = waker();
   std::scoped_lock lock(w.mutex);

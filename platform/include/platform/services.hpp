@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/accessibility.hpp"
 #include "platform/application.hpp"
@@ -65,6 +66,25 @@ bool mainQueueAttached();
 // waker attaches again.
 void retireMainQueue();
 bool mainQueueRetired();
+// What node's modules keep of the "exit" listener that retires the queue,
+// once per process like the waker, so that every module shares it. Main
+// thread only.
+enum class RetireHook {
+  unplaced,  // no module put one in place yet
+  shown,     // the host showed it, and no other, when last looked at
+  unseen,    // put in place, and not shown by the host since: no other may be
+};
+struct RetireHookKeeping {
+  RetireHook hook = RetireHook::unplaced;
+  // How many "exit" listeners the host showed when it last showed the hook.
+  std::uint32_t listenersShown = 0;
+  // The parts of a module call that run the host's code: reading whether
+  // node exits, and keeping the listener. A getter or event method of the
+  // host that calls a module from inside one of them skips that part.
+  bool checkingExit = false;
+  bool keepingHook = false;
+};
+RetireHookKeeping& retireHookKeeping();
 // Runs the queued main-queue tasks in order (main thread only); gives how
 // many ran.
 std::size_t serviceMainQueue();

@@ -2,17 +2,20 @@
 
 #include <uv.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "platform/node/builders.hpp"
 #include "platform/node/calls.hpp"
 #include "platform/node/readers.hpp"
 #include "platform/services.hpp"
 
-// Whether the queue is served, and whether it was retired, is kept in
-// libplatform, once per process: each module links its own copy of this file,
-// so nothing here may hold state of its own.
+// Whether the queue is served, whether it was retired and how its retire
+// listener is kept is kept in libplatform, once per process: each module
+// links its own copy of this file, so nothing here may hold state of its own.
 namespace platform::node {
 
 namespace {
@@ -30,13 +33,43 @@ void wake(void* context) { uv_async_send(&static_cast<Attachment*>(context)->han
 
 void serve(uv_async_t* /*handle*/) { platform::serviceMainQueue(); }
 
+// Whatever a host's getter or event method threw is neither the caller's
+// error nor a reason to skip the next step.
+void dropPendingException(napi_env env) {
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value exception = nullptr;
+    napi_get_and_clear_last_exception(env, &exception);
+  }
+}
+
+std::optional<napi_value> processObject(napi_env env) {
+  napi_value global = nullptr;
+  auto process = napi_get_global(env, &global) == napi_ok ? readProperty(env, global, "process") : std::nullopt;
+  dropPendingException(env);
+  return process;
+}
+
+// Node sets this before it emits "exit" on process.exit(), an uncaught
+// exception and the loop running dry; a host that emits "exit" itself does
+// not. Nothing when the host hides it.
+std::optional<bool> exitingFlag(napi_env env, napi_value process) {
+  auto flag = readProperty(env, process, "_exiting");
+  auto exiting = flag ? readBoolean(env, *flag) : std::nullopt;
+  dropPendingException(env);
+  return exiting;
+}
+
 // process.exit() and an uncaught exception end node without tearing the
 // environment down, and first wait for the libuv worker threads; the "exit"
 // event comes before that wait, as it does before a normal teardown. From
 // here on nobody serves the queue: workers waiting for the main thread give
-// up at once, and so does every later wait.
-napi_value retireAtExit(napi_env /*env*/, napi_callback_info /*info*/) {
-  platform::retireMainQueue();
+// up at once, and so does every later wait. A host that emits "exit" itself
+// and runs on keeps the queue; one that hides whether node exits has it
+// retired, to be safe.
+napi_value retireAtExit(napi_env env, napi_callback_info /*info*/) {
+  auto process = processObject(env);
+  if (!process || exitingFlag(env, *process).value_or(true)) platform::retireMainQueue();
   return nullptr;
 }
 
@@ -69,19 +102,6 @@ bool attach(napi_env env) {
   return true;
 }
 
-std::optional<napi_value> processObject(napi_env env) {
-  napi_value global = nullptr;
-  if (napi_get_global(env, &global) != napi_ok) return std::nullopt;
-  return readProperty(env, global, "process");
-}
-
-// process.exit(), an uncaught exception and the loop running dry all set this
-// before they emit "exit".
-bool exiting(napi_env env, napi_value process) {
-  auto flag = readProperty(env, process, "_exiting");
-  return flag && readBoolean(env, *flag).value_or(false);
-}
-
 bool isRetireListener(napi_env env, napi_value value) {
   bool tagged = false;
   return isFunction(env, value) && napi_check_object_type_tag(env, value, &kRetireListenerTag, &tagged) == napi_ok &&
@@ -96,54 +116,178 @@ napi_value makeRetireListener(napi_env env) {
   return made ? listener : nullptr;
 }
 
+napi_value callProcess(napi_env env, napi_value process, const char* method, std::span<const napi_value> arguments) {
+  napi_value result = callMethod(env, process, method, arguments);
+  dropPendingException(env);
+  return result;
+}
+
+// More "exit" listeners than any host keeps: a list that claims more is not
+// read through.
+constexpr double kMostListeners = 10000;
+
+struct ListenerList {
+  napi_value list;
+  std::uint32_t length;
+};
+
+// The host's `process.listeners('exit')`, when it gives a list that can be
+// read: an array, or one behind a Proxy.
+std::optional<ListenerList> exitListeners(napi_env env, napi_value process, napi_value exitEvent) {
+  const napi_value event[] = {exitEvent};
+  napi_value list = callProcess(env, process, "listeners", event);
+  if (!list || typeOf(env, list) != napi_object) return std::nullopt;
+  auto lengthValue = readProperty(env, list, "length");
+  auto length = lengthValue ? readNumber(env, *lengthValue) : std::nullopt;
+  dropPendingException(env);
+  if (!length || !(*length >= 0 && *length <= kMostListeners) || *length != static_cast<std::uint32_t>(*length)) {
+    return std::nullopt;
+  }
+  return ListenerList{list, static_cast<std::uint32_t>(*length)};
+}
+
+// Reads the first element only: the common case, whatever number of
+// listeners the host has.
+bool retireListenerFirst(napi_env env, const ListenerList& listeners) {
+  napi_value first = nullptr;
+  bool ours = listeners.length > 0 && napi_get_element(env, listeners.list, 0, &first) == napi_ok &&
+              isRetireListener(env, first);
+  dropPendingException(env);
+  return ours;
+}
+
+// Every retire listener among the host's; nothing when they cannot all be
+// read.
+std::optional<std::vector<napi_value>> retireListenersIn(napi_env env, const ListenerList& listeners) {
+  std::vector<napi_value> ours;
+  for (std::uint32_t i = 0; i < listeners.length; ++i) {
+    napi_value listener = nullptr;
+    if (napi_get_element(env, listeners.list, i, &listener) != napi_ok) {
+      dropPendingException(env);
+      return std::nullopt;
+    }
+    if (isRetireListener(env, listener)) ours.push_back(listener);
+  }
+  return ours;
+}
+
+// False when the host has no `prependListener` to call: then nothing was put
+// in.
+bool prependExitListener(napi_env env, napi_value process, napi_value exitEvent, napi_value listener) {
+  auto method = readProperty(env, process, "prependListener");
+  dropPendingException(env);
+  if (!listener || !method || !isFunction(env, *method)) return false;
+  const napi_value addition[] = {exitEvent, listener};
+  callProcess(env, process, "prependListener", addition);
+  return true;
+}
+
+bool sameList(napi_env env, const ListenerList& a, const ListenerList& b) {
+  bool same = false;
+  return napi_strict_equals(env, a.list, b.list, &same) == napi_ok && same;
+}
+
 // The retire listener goes ahead of the host's own "exit" listeners, so that
-// none of them waits on a queue that no turn of the loop will serve again. A
-// host may remove it, or put a listener of its own ahead of it, at any time:
-// each call puts it back in front. A host without `process.listeners` and
-// `process.prependListener` keeps only the teardown.
-void keepRetireListenerFirst(napi_env env, napi_value process) {
+// none of them waits on a queue that no turn of the loop will serve again.
+// While the host shows it, each call puts it back in front should the host
+// have removed it or put one of its own ahead, and leaves one only. A host
+// that does not show what it was given (a shim that wraps every listener, a
+// `listeners` that filters, throws or is missing) would get one more on
+// every call: once it got one that it does not show, it gets no other until
+// it shows its listeners again.
+void keepRetireListenerFirst(napi_env env, napi_value process, platform::RetireHookKeeping& keeping) {
+  using platform::RetireHook;
   napi_value exitEvent = makeString(env, "exit");
   if (!exitEvent) return;
-  const napi_value event[] = {exitEvent};
-  napi_value current = callMethod(env, process, "listeners", event);
-  auto listeners = current ? readArray(env, current) : std::nullopt;
-  if (!listeners) return;
-  napi_value listener = nullptr;
-  for (std::size_t i = 0; i < listeners->size(); ++i) {
-    if (!isRetireListener(env, (*listeners)[i])) continue;
-    if (i == 0) return;
-    listener = (*listeners)[i];
-    const napi_value removal[] = {exitEvent, listener};
-    callMethod(env, process, "removeListener", removal);
+  auto listeners = exitListeners(env, process, exitEvent);
+  // The common case: in front, and no listener came or went since.
+  if (listeners && keeping.hook == RetireHook::shown && listeners->length == keeping.listenersShown &&
+      retireListenerFirst(env, *listeners)) {
+    return;
   }
-  if (!listener) listener = makeRetireListener(env);
-  if (!listener) return;
-  const napi_value addition[] = {exitEvent, listener};
-  callMethod(env, process, "prependListener", addition);
+  auto shownNow = [&](const ListenerList& list) {
+    keeping.hook = RetireHook::shown;
+    keeping.listenersShown = list.length;
+  };
+  auto ours = listeners ? retireListenersIn(env, *listeners) : std::nullopt;
+  if (!ours) {
+    // Listeners that cannot be read get one more, once, for the one that
+    // may have gone meanwhile.
+    if (keeping.hook != RetireHook::unseen && prependExitListener(env, process, exitEvent, makeRetireListener(env))) {
+      keeping.hook = RetireHook::unseen;
+    }
+    return;
+  }
+  if (keeping.hook == RetireHook::unseen && ours->empty()) return;
+  if (ours->size() == 1 && retireListenerFirst(env, *listeners)) return shownNow(*listeners);
+  // Behind one of the host's, gone, or more than one: out, and one back in
+  // front.
+  if (!ours->empty()) {
+    for (napi_value listener : *ours) {
+      const napi_value removal[] = {exitEvent, listener};
+      callProcess(env, process, "removeListener", removal);
+    }
+    // Where the host kept them, one more in front would make one more. The
+    // same list again (kept by the host, or changed in place) tells nothing.
+    auto left = exitListeners(env, process, exitEvent);
+    auto kept = left && !sameList(env, *left, *listeners) ? retireListenersIn(env, *left) : std::nullopt;
+    if (kept && !kept->empty()) return;
+  }
+  napi_value listener = ours->empty() ? makeRetireListener(env) : ours->front();
+  if (!prependExitListener(env, process, exitEvent, listener)) return;
+  // The same list again shows the change only if it was made in place: then
+  // the listener is in front.
+  auto after = exitListeners(env, process, exitEvent);
+  auto shown = after ? retireListenersIn(env, *after) : std::nullopt;
+  if (shown && shown->size() == 1 && (!sameList(env, *after, *listeners) || retireListenerFirst(env, *after))) {
+    return shownNow(*after);
+  }
+  keeping.hook = RetireHook::unseen;
+}
+
+// Marks a part of a call that runs the host's code as under way, unless it
+// already is; `entered()` tells which.
+class HostStep {
+ public:
+  explicit HostStep(bool& underWay) : underWay_(underWay), entered_(!underWay) { underWay_ = true; }
+  HostStep(const HostStep&) = delete;
+  HostStep& operator=(const HostStep&) = delete;
+  ~HostStep() {
+    if (entered_) underWay_ = false;
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  bool& underWay_;
+  bool entered_;
+};
+
+// A call from the host's own "exit" handling, with the retire listener kept
+// from running or not run yet: no turn of the loop will serve the queue again.
+bool nodeExiting(napi_env env, platform::RetireHookKeeping& keeping) {
+  HostStep step(keeping.checkingExit);
+  if (!step.entered()) return false;
+  auto process = processObject(env);
+  return process && exitingFlag(env, *process).value_or(false);
+}
+
+void keepRetireListener(napi_env env, platform::RetireHookKeeping& keeping) {
+  HostStep step(keeping.keepingHook);
+  if (!step.entered()) return;
+  if (auto process = processObject(env)) keepRetireListenerFirst(env, *process, keeping);
 }
 
 }  // namespace
 
 bool attachMainQueue(napi_env env) {
   if (!platform::isMainThread() || platform::mainQueueRetired()) return false;
-  auto process = processObject(env);
-  bool ready = true;
-  if (process && exiting(env, *process)) {
-    // A call from the host's own "exit" handling while the retire listener
-    // was kept from running: no turn of the loop will serve the queue again.
+  auto& keeping = platform::retireHookKeeping();
+  if (nodeExiting(env, keeping)) {
     platform::retireMainQueue();
-    ready = false;
-  } else {
-    if (!platform::mainQueueAttached()) ready = attach(env);
-    if (ready && process) keepRetireListenerFirst(env, *process);
+    return false;
   }
-  bool pending = false;
-  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
-    // Whatever threw here (a host's getter or listener method) is not the
-    // caller's error.
-    napi_value exception = nullptr;
-    napi_get_and_clear_last_exception(env, &exception);
-  }
+  bool ready = platform::mainQueueAttached() || attach(env);
+  if (ready) keepRetireListener(env, keeping);
   return ready;
 }
 

@@ -5,6 +5,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { runScript } = require('../../../testing/node/child_script.js');
 const { turnsUntil } = require('../../../testing/node/turns.js');
+const {
+  SHOW_RETIRE_LISTENERS, wrappingShim, FILTERING_SHIM, THROWING_LISTENERS_SHIM,
+} = require('../../../testing/node/exit_listener_shims.js');
 
 const simPath = process.env.PLATFORM_SIM_NODE;
 const probePath = process.env.PLATFORM_PROBE_NODE;
@@ -142,4 +145,271 @@ test('each call puts the retire listener back in front of the host\'s own', () =
     'again retireMainQueue namesake hostAfter',
     '',
   ].join('\n'));
+});
+
+// Runs a child that sees the retire listeners (SHOW_RETIRE_LISTENERS), runs
+// `before`, loads both modules as `sim` and `probe`, then runs `after`;
+// gives what it printed.
+const withModules = (before, after) => runScript(`
+  ${SHOW_RETIRE_LISTENERS}
+  ${before}
+  const sim = require(${JSON.stringify(simPath)});
+  const probe = require(${JSON.stringify(probePath)});
+  ${after}
+`);
+
+test('a host that wraps or hides its listeners gets one retire listener, however many calls', async (t) => {
+  // Such a host never shows the listener: it is put in once and left be.
+  const rows = [
+    { name: 'every emitter\'s methods wrap', shim: wrappingShim('EventEmitter.prototype') },
+    { name: 'process\'s own methods wrap', shim: wrappingShim('process') },
+    { name: 'listeners() shows only the host\'s own', shim: FILTERING_SHIM },
+    { name: 'listeners() throws', shim: THROWING_LISTENERS_SHIM },
+    { name: 'listeners() is missing', shim: 'process.listeners = undefined;' },
+    { name: 'listeners() gives no list', shim: "process.listeners = () => 'none';" },
+    { name: 'listeners() gives a list that never changes', shim: 'process.listeners = () => ({ length: 0 });' },
+    {
+      name: 'listeners() gives a list too long to read',
+      shim: `const { listeners } = EventEmitter.prototype;
+        process.listeners = function (event) { const all = listeners.call(this, event); all.length = 2 ** 32 - 1; return all; };`,
+    },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const stdout = withModules(`${row.shim} process.on('exit', function hostListener() {});`, `
+        for (let i = 0; i < 20000; i += 1) probe.attach();
+        console.log(shown());
+      `);
+      assert.strictEqual(stdout, '1 first\n');
+    });
+  }
+});
+
+test('a removeListener that throws does not leave the retire listener behind the host\'s', async (t) => {
+  const rows = [
+    // It threw after it removed: the listener goes back in front.
+    { name: 'after it removed', remove: 'removeListener.call(this, event, listener); throw new Error(\'logged\');', shown: '1 first' },
+    // It removed nothing: putting the listener in front again would make two.
+    { name: 'removing nothing', remove: 'throw new Error(\'refused\');', shown: '1 not first' },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const stdout = withModules('', `
+        const { removeListener } = EventEmitter.prototype;
+        process.removeListener = function (event, listener) { ${row.remove} };
+        process.prependListener('exit', function hostAhead() {});
+        probe.attach();
+        console.log(shown());
+        for (let i = 0; i < 1000; i += 1) probe.attach();
+        console.log(shown());
+      `);
+      assert.strictEqual(stdout, `${row.shown}\n${row.shown}\n`);
+    });
+  }
+});
+
+test('a host that calls a module from inside the upkeep leaves one retire listener', async (t) => {
+  // The nested call goes through a second load of the module as well as the
+  // first: the upkeep under way is the process's, not the module's.
+  const load = `
+    const other = { exports: {} };
+    process.dlopen(other, ${JSON.stringify(probePath)});
+    let nested = 0;
+    const callModules = () => { nested += 1; probe.attach(); other.exports.attach(); };
+  `;
+  const rows = [
+    { name: 'a "newListener" handler', hook: "process.on('newListener', (event) => { if (event === 'exit') callModules(); });" },
+    {
+      name: 'a prependListener wrapper',
+      hook: `const { prependListener } = process;
+        process.prependListener = function (...args) { callModules(); return prependListener.apply(this, args); };`,
+    },
+    {
+      name: 'a listeners() that calls',
+      hook: `const { listeners } = process;
+        process.listeners = function (...args) { callModules(); return listeners.apply(this, args); };`,
+    },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const stdout = withModules('', `
+        ${load}
+        ${row.hook}
+        for (let i = 0; i < 100; i += 1) {
+          process.removeAllListeners('exit');
+          (i % 2 === 0 ? probe : other.exports).attach();
+        }
+        console.log(shown(), nested > 0);
+      `);
+      assert.strictEqual(stdout, '1 first true\n');
+    });
+  }
+});
+
+test('a host whose listeners() hides it now and then holds two at most', async (t) => {
+  // Each time it shows two, one goes; a host that hides one of them at
+  // random cannot be told from one that removed it.
+  const hiding = (when) => `const { listeners } = EventEmitter.prototype;
+    let reads = 0;
+    process.listeners = function (event) {
+      const all = listeners.call(this, event);
+      return ${when} ? all : all.filter((l) => l.name !== 'retireMainQueue');
+    };`;
+  const rows = [
+    { name: 'every other call', shim: hiding('Math.floor(reads++ / 3) % 2') },
+    { name: 'every other read', shim: hiding('reads++ % 2') },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const stdout = withModules('', `
+        ${row.shim}
+        const counts = new Set();
+        for (let i = 0; i < 1000; i += 1) {
+          probe.attach();
+          counts.add(shown().split(' ')[0]);
+        }
+        console.log([...counts].sort().join(' '));
+      `);
+      assert.match(stdout, /^1( 2)?\n$/);
+    });
+  }
+});
+
+test('a host that shows its listeners in its own way gets the retire listener back in front', async (t) => {
+  // The host puts one of its own ahead; the next call puts the retire
+  // listener back.
+  const rows = [
+    {
+      name: 'listeners() behind a Proxy',
+      shim: `const { listeners } = EventEmitter.prototype;
+        process.listeners = function (event) { return new Proxy(listeners.call(this, event), {}); };`,
+      shown: '1 first',
+    },
+    {
+      name: 'listeners() kept for a turn',
+      shim: `const { listeners } = EventEmitter.prototype;
+        let kept = null;
+        process.listeners = function (event) {
+          if (!kept) {
+            kept = listeners.call(this, event);
+            queueMicrotask(() => { kept = null; });
+          }
+          return kept;
+        };`,
+      shown: '1 first',
+    },
+    {
+      name: 'prependListener() that keeps the host\'s logger first',
+      shim: `const { prependListener } = EventEmitter.prototype;
+        const logger = function hostLogger() {};
+        process.prependListener = function (event, listener) {
+          prependListener.call(this, event, listener);
+          this.removeListener(event, logger);
+          return prependListener.call(this, event, logger);
+        };`,
+      shown: '1 not first',
+    },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const stdout = withModules(row.shim, `
+        // A turn of its own for each step, as a host's own events come.
+        const turn = () => new Promise((resolve) => setImmediate(resolve));
+        (async () => {
+          await turn();
+          process.prependListener('exit', function hostAhead() {});
+          probe.attach();
+          console.log(shown());
+          await turn();
+          probe.attach();
+          await turn();
+          process.removeAllListeners('exit');
+          probe.attach();
+          console.log(shown());
+        })();
+      `);
+      assert.strictEqual(stdout, `${row.shown}\n${row.shown}\n`);
+    });
+  }
+});
+
+test('a host that handles its listeners its own way keeps one retire listener, in front', async (t) => {
+  const rows = [
+    {
+      name: 'listeners() gives node\'s own list, changed in place',
+      before: `process.listeners = function (event) {
+          const list = this._events[event];
+          return Array.isArray(list) ? list : list ? [list.listener ?? list] : [];
+        };`,
+      after: `process.on('exit', function hostAfter() {});
+        process.prependListener('exit', function hostAhead() {});
+        probe.attach();
+        console.log(shown());
+        process.removeAllListeners('exit');
+        probe.attach();
+        console.log(shown());`,
+      stdout: '1 first\n1 first\n',
+    },
+    {
+      // As a test runner does around each file.
+      name: 'the host puts its own listeners back',
+      after: `process.on('exit', function hostListener() {});
+        for (let file = 0; file < 20; file += 1) {
+          const saved = process.listeners('exit');
+          process.removeAllListeners('exit');
+          probe.attach();
+          for (const listener of saved) process.on('exit', listener);
+          probe.attach();
+        }
+        console.log(shown());`,
+      stdout: '1 first\n',
+    },
+    {
+      name: 'no prependListener at first, then one',
+      before: `process.listeners = () => { throw new Error('no listeners here'); };
+        process.prependListener = undefined;`,
+      after: `console.log(shown());
+        delete process.prependListener;
+        probe.attach();
+        console.log(shown());`,
+      stdout: '0 not first\n1 first\n',
+    },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      assert.strictEqual(withModules(row.before ?? '', row.after), row.stdout);
+    });
+  }
+});
+
+test('a module call from the host\'s exit flag getter, in the first call of all, attaches', () => {
+  // The first call reads the flag before it attaches the queue.
+  const stdout = runScript(`
+    ${SHOW_RETIRE_LISTENERS}
+    const probe = require(${JSON.stringify(probePath)});
+    let nested;
+    let exiting = false;
+    Object.defineProperty(process, '_exiting', {
+      configurable: true,
+      get() { nested ??= probe.attach(); return exiting; },
+      set(value) { exiting = value; },
+    });
+    console.log(probe.attach(), nested, shown());
+  `);
+  assert.strictEqual(stdout, 'true true 1 first\n');
+});
+
+test('a host that emits "exit" itself and runs on keeps the main queue', () => {
+  // Only node's own exit ends the serving; the one after still does.
+  const stdout = runScript(`
+    const sim = require(${JSON.stringify(simPath)});
+    const probe = require(${JSON.stringify(probePath)});
+    process.emit('exit', 0);
+    console.log(probe.attach(), sim.mainQueueAttached());
+    probe.postFromWorker();
+    const wait = () => (probe.taskState().ran > 0 ? console.log('served') : setImmediate(wait));
+    wait();
+    process.on('exit', () => console.log(probe.attach(), sim.mainQueueAttached()));
+  `);
+  assert.strictEqual(stdout, 'true true\nserved\nfalse false\n');
 });
