@@ -156,17 +156,27 @@ bool retireListenerFirst(napi_env env, const ListenerList& listeners) {
   return ours;
 }
 
-// Every retire listener among the host's; nothing when they cannot all be
-// read.
-std::optional<std::vector<napi_value>> retireListenersIn(napi_env env, const ListenerList& listeners) {
-  std::vector<napi_value> ours;
+// The retire listeners among the host's, and whether one of them is first.
+struct RetireListeners {
+  std::vector<napi_value> all;
+  bool first = false;
+
+  // Exactly one, in front.
+  bool alone() const { return all.size() == 1 && first; }
+};
+
+// Nothing when the listeners cannot all be read.
+std::optional<RetireListeners> retireListenersIn(napi_env env, const ListenerList& listeners) {
+  RetireListeners ours;
   for (std::uint32_t i = 0; i < listeners.length; ++i) {
     napi_value listener = nullptr;
     if (napi_get_element(env, listeners.list, i, &listener) != napi_ok) {
       dropPendingException(env);
       return std::nullopt;
     }
-    if (isRetireListener(env, listener)) ours.push_back(listener);
+    if (!isRetireListener(env, listener)) continue;
+    ours.all.push_back(listener);
+    ours.first = ours.first || i == 0;
   }
   return ours;
 }
@@ -175,11 +185,13 @@ std::optional<std::vector<napi_value>> retireListenersIn(napi_env env, const Lis
 // in.
 bool prependExitListener(napi_env env, napi_value process, napi_value exitEvent, napi_value listener) {
   auto method = readProperty(env, process, "prependListener");
+  bool callable = listener && method && isFunction(env, *method);
+  if (callable) {
+    const napi_value addition[] = {exitEvent, listener};
+    napi_call_function(env, process, *method, 2, addition, nullptr);
+  }
   dropPendingException(env);
-  if (!listener || !method || !isFunction(env, *method)) return false;
-  const napi_value addition[] = {exitEvent, listener};
-  callProcess(env, process, "prependListener", addition);
-  return true;
+  return callable;
 }
 
 bool sameList(napi_env env, const ListenerList& a, const ListenerList& b) {
@@ -218,12 +230,12 @@ void keepRetireListenerFirst(napi_env env, napi_value process, platform::RetireH
     }
     return;
   }
-  if (keeping.hook == RetireHook::unseen && ours->empty()) return;
-  if (ours->size() == 1 && retireListenerFirst(env, *listeners)) return shownNow(*listeners);
+  if (keeping.hook == RetireHook::unseen && ours->all.empty()) return;
+  if (ours->alone()) return shownNow(*listeners);
   // Behind one of the host's, gone, or more than one: out, and one back in
   // front.
-  if (!ours->empty()) {
-    for (napi_value listener : *ours) {
+  if (!ours->all.empty()) {
+    for (napi_value listener : ours->all) {
       const napi_value removal[] = {exitEvent, listener};
       callProcess(env, process, "removeListener", removal);
     }
@@ -231,15 +243,15 @@ void keepRetireListenerFirst(napi_env env, napi_value process, platform::RetireH
     // same list again (kept by the host, or changed in place) tells nothing.
     auto left = exitListeners(env, process, exitEvent);
     auto kept = left && !sameList(env, *left, *listeners) ? retireListenersIn(env, *left) : std::nullopt;
-    if (kept && !kept->empty()) return;
+    if (kept && !kept->all.empty()) return;
   }
-  napi_value listener = ours->empty() ? makeRetireListener(env) : ours->front();
+  napi_value listener = ours->all.empty() ? makeRetireListener(env) : ours->all.front();
   if (!prependExitListener(env, process, exitEvent, listener)) return;
   // The same list again shows the change only if it was made in place: then
   // the listener is in front.
   auto after = exitListeners(env, process, exitEvent);
   auto shown = after ? retireListenersIn(env, *after) : std::nullopt;
-  if (shown && shown->size() == 1 && (!sameList(env, *after, *listeners) || retireListenerFirst(env, *after))) {
+  if (shown && shown->all.size() == 1 && (shown->first || !sameList(env, *after, *listeners))) {
     return shownNow(*after);
   }
   keeping.hook = RetireHook::unseen;
