@@ -127,9 +127,12 @@ test('a module called from the host\'s own "exit" listener does not hold node up
   });
 });
 
-test('a host that moves the "exit" listeners about still ends at once', async (t) => {
+test('a host that moves the "exit" listeners about or swaps its process still ends at once', async (t) => {
   // Each module call puts the queue's retire listener back in front; a call
-  // made while node already exits retires the queue itself.
+  // made while node already exits retires the queue itself. The listener asks
+  // the process that emits "exit", not a copy the host put in the global,
+  // which holds the exit flag as it was when made.
+  const SPREAD_COPY = "globalThis.process = { ...process, env: { ...process.env, MODE: 'test' } };";
   const rows = [
     { name: 'all removed, then tiles', body: `process.removeAllListeners('exit'); ${TILES_IN_FLIGHT} end();` },
     {
@@ -144,6 +147,15 @@ test('a host that moves the "exit" listeners about still ends at once', async (t
       name: 'all removed after the last call, then a tile from the host\'s listener',
       body: `${TILES_IN_FLIGHT} process.removeAllListeners('exit');
         process.on('exit', () => deskpilot.windowAction(${TILE}, 99)); end();`,
+    },
+    {
+      name: 'the global process swapped for a spread copy, then tiles',
+      body: `${SPREAD_COPY} ${TILES_IN_FLIGHT} end();`,
+    },
+    {
+      name: 'tiles, a host listener that tiles put ahead, then the global process swapped for a spread copy',
+      body: `${TILES_IN_FLIGHT} process.prependListener('exit', () => deskpilot.windowAction(${TILE}, 99));
+        ${SPREAD_COPY} end();`,
     },
   ];
   for (const row of rows) await endsAtOnce(t, afterObserving(row.body), row);

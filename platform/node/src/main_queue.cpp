@@ -60,6 +60,33 @@ std::optional<bool> exitingFlag(napi_env env, napi_value process) {
   return exiting;
 }
 
+// The `this` of the call, unless there is none to ask: V8 hands a native
+// function called unbound the global object.
+std::optional<napi_value> boundReceiver(napi_env env, napi_callback_info info) {
+  napi_value receiver = nullptr;
+  if (napi_get_cb_info(env, info, nullptr, nullptr, &receiver, nullptr) != napi_ok || !receiver) return std::nullopt;
+  auto type = typeOf(env, receiver);
+  napi_value global = nullptr;
+  bool isGlobal = false;
+  if ((type != napi_object && type != napi_function) || napi_get_global(env, &global) != napi_ok ||
+      napi_strict_equals(env, receiver, global, &isGlobal) != napi_ok || isGlobal) {
+    return std::nullopt;
+  }
+  return receiver;
+}
+
+// What the object that emits "exit" says of node exiting. Node calls the
+// listeners with its process as `this`, whatever the host has put in the
+// global `process` since (a copy made with a spread holds the flag as it was
+// then). An unbound call, or a `this` without the flag (a shim's own),
+// leaves the global process to ask. Nothing when neither tells.
+std::optional<bool> emitterExiting(napi_env env, napi_callback_info info) {
+  auto emitter = boundReceiver(env, info);
+  if (auto exiting = emitter ? exitingFlag(env, *emitter) : std::nullopt) return exiting;
+  auto process = processObject(env);
+  return process ? exitingFlag(env, *process) : std::nullopt;
+}
+
 // process.exit() and an uncaught exception end node without tearing the
 // environment down, and first wait for the libuv worker threads; the "exit"
 // event comes before that wait, as it does before a normal teardown. From
@@ -67,9 +94,8 @@ std::optional<bool> exitingFlag(napi_env env, napi_value process) {
 // up at once, and so does every later wait. A host that emits "exit" itself
 // and runs on keeps the queue; one that hides whether node exits has it
 // retired, to be safe.
-napi_value retireAtExit(napi_env env, napi_callback_info /*info*/) {
-  auto process = processObject(env);
-  if (!process || exitingFlag(env, *process).value_or(true)) platform::retireMainQueue();
+napi_value retireAtExit(napi_env env, napi_callback_info info) {
+  if (emitterExiting(env, info).value_or(true)) platform::retireMainQueue();
   return nullptr;
 }
 

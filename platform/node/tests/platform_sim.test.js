@@ -399,6 +399,50 @@ test('a module call from the host\'s exit flag getter, in the first call of all,
   assert.strictEqual(stdout, 'true true 1 first\n');
 });
 
+test('the retire listener asks the process that emits "exit" whether node exits', async (t) => {
+  // Node calls it with its process as `this`; a spread copy in the global
+  // holds the flag as it was when made. An unbound call, or a `this` that
+  // does not say, leaves the global process to ask. Each row may put such a
+  // copy in the global, then sets node's exit flag (or hides it), calls the
+  // listener as an emitter or a shim would and shows whether the queue is
+  // still served.
+  const COPY = "globalThis.process = { ...node, env: { ...node.env, MODE: 'test' } };";
+  const HIDDEN = "Object.defineProperty(node, '_exiting', { configurable: true, get() {}, set() {} });";
+  const OWN_THIS = 'listener.call({}, 0);';
+  const UNBOUND = 'listener(0);';
+  const rows = [
+    { name: 'node exiting, a spread copy in the global', copy: true, exiting: true, call: 'listener.call(node, 0);' },
+    { name: 'node exiting, called unbound', exiting: true, call: UNBOUND },
+    { name: 'node exiting, a this of the shim\'s own', exiting: true, call: OWN_THIS },
+    { name: 'the flag hidden, a this of the shim\'s own', call: `${HIDDEN} ${OWN_THIS}` },
+    { name: 'emitted by hand, a spread copy in the global', copy: true, call: "node.emit('exit', 0);", served: true },
+    {
+      name: 'emitted by hand on a spread copy',
+      copy: true,
+      call: "EventEmitter.prototype.emit.call(process, 'exit', 0);",
+      served: true,
+    },
+    { name: 'called unbound by hand', call: UNBOUND, served: true },
+    { name: 'called unbound, a global _exiting of the host\'s', call: `var _exiting = true; ${UNBOUND}`, served: true },
+    { name: 'called by hand with a this of the shim\'s own', call: OWN_THIS, served: true },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const stdout = withModules('', `
+        const node = process;
+        probe.attach();
+        const listener = node.listeners('exit').find((l) => l.name === 'retireMainQueue');
+        ${row.copy ? COPY : ''}
+        node._exiting = ${row.exiting ?? false};
+        ${row.call}
+        node._exiting = false;
+        console.log(sim.mainQueueAttached());
+      `);
+      assert.strictEqual(stdout, `${row.served ?? false}\n`);
+    });
+  }
+});
+
 test('a host that emits "exit" itself and runs on keeps the main queue', () => {
   // Only node's own exit ends the serving; the one after still does.
   const stdout = runScript(`
