@@ -60,31 +60,41 @@ std::optional<bool> exitingFlag(napi_env env, napi_value process) {
   return exiting;
 }
 
+bool sameObject(napi_env env, napi_value a, napi_value b) {
+  bool same = false;
+  return napi_strict_equals(env, a, b, &same) == napi_ok && same;
+}
+
 // The `this` of the call, unless there is none to ask: V8 hands a native
 // function called unbound the global object.
 std::optional<napi_value> boundReceiver(napi_env env, napi_callback_info info) {
   napi_value receiver = nullptr;
-  if (napi_get_cb_info(env, info, nullptr, nullptr, &receiver, nullptr) != napi_ok || !receiver) return std::nullopt;
-  auto type = typeOf(env, receiver);
   napi_value global = nullptr;
-  bool isGlobal = false;
-  if ((type != napi_object && type != napi_function) || napi_get_global(env, &global) != napi_ok ||
-      napi_strict_equals(env, receiver, global, &isGlobal) != napi_ok || isGlobal) {
+  if (napi_get_cb_info(env, info, nullptr, nullptr, &receiver, nullptr) != napi_ok || !receiver ||
+      napi_get_global(env, &global) != napi_ok) {
     return std::nullopt;
   }
+  auto type = typeOf(env, receiver);
+  if ((type != napi_object && type != napi_function) || sameObject(env, receiver, global)) return std::nullopt;
   return receiver;
 }
 
-// What the object that emits "exit" says of node exiting. Node calls the
+// Whether node exits, as the retire listener tells it. Node calls "exit"
 // listeners with its process as `this`, whatever the host has put in the
 // global `process` since (a copy made with a spread holds the flag as it was
-// then). An unbound call, or a `this` without the flag (a shim's own),
-// leaves the global process to ask. Nothing when neither tells.
-std::optional<bool> emitterExiting(napi_env env, napi_callback_info info) {
+// when made), so a `this` that says so is enough. Otherwise the global
+// process tells, as it did before: shims call listeners unbound or with a
+// `this` of their own, stale copies among them, and a host emits "exit"
+// itself. One that hides the flag counts as exiting, to be safe.
+bool exitingAtExit(napi_env env, napi_callback_info info) {
   auto emitter = boundReceiver(env, info);
-  if (auto exiting = emitter ? exitingFlag(env, *emitter) : std::nullopt) return exiting;
+  auto emitterSays = emitter ? exitingFlag(env, *emitter) : std::nullopt;
+  if (emitterSays.value_or(false)) return true;
   auto process = processObject(env);
-  return process ? exitingFlag(env, *process) : std::nullopt;
+  if (!process) return true;
+  // The same object's getter is read once.
+  auto processSays = emitter && sameObject(env, *emitter, *process) ? emitterSays : exitingFlag(env, *process);
+  return processSays.value_or(true);
 }
 
 // process.exit() and an uncaught exception end node without tearing the
@@ -92,10 +102,9 @@ std::optional<bool> emitterExiting(napi_env env, napi_callback_info info) {
 // event comes before that wait, as it does before a normal teardown. From
 // here on nobody serves the queue: workers waiting for the main thread give
 // up at once, and so does every later wait. A host that emits "exit" itself
-// and runs on keeps the queue; one that hides whether node exits has it
-// retired, to be safe.
+// and runs on keeps the queue.
 napi_value retireAtExit(napi_env env, napi_callback_info info) {
-  if (emitterExiting(env, info).value_or(true)) platform::retireMainQueue();
+  if (exitingAtExit(env, info)) platform::retireMainQueue();
   return nullptr;
 }
 
@@ -220,10 +229,7 @@ bool prependExitListener(napi_env env, napi_value process, napi_value exitEvent,
   return callable;
 }
 
-bool sameList(napi_env env, const ListenerList& a, const ListenerList& b) {
-  bool same = false;
-  return napi_strict_equals(env, a.list, b.list, &same) == napi_ok && same;
-}
+bool sameList(napi_env env, const ListenerList& a, const ListenerList& b) { return sameObject(env, a.list, b.list); }
 
 // The retire listener goes ahead of the host's own "exit" listeners, so that
 // none of them waits on a queue that no turn of the loop will serve again.

@@ -401,9 +401,10 @@ test('a module call from the host\'s exit flag getter, in the first call of all,
 
 test('the retire listener asks the process that emits "exit" whether node exits', async (t) => {
   // Node calls it with its process as `this`; a spread copy in the global
-  // holds the flag as it was when made. An unbound call, or a `this` that
-  // does not say, leaves the global process to ask. Each row may put such a
-  // copy in the global, then sets node's exit flag (or hides it), calls the
+  // holds the flag as it was when made. Unless `this` says node exits, the
+  // global process is asked as well: shims call the listener unbound or with
+  // a `this` of their own, a stale copy among them. Each row may put a copy
+  // in the global, then sets node's exit flag (or hides it), calls the
   // listener as an emitter or a shim would and shows whether the queue is
   // still served.
   const COPY = "globalThis.process = { ...node, env: { ...node.env, MODE: 'test' } };";
@@ -414,6 +415,8 @@ test('the retire listener asks the process that emits "exit" whether node exits'
     { name: 'node exiting, a spread copy in the global', copy: true, exiting: true, call: 'listener.call(node, 0);' },
     { name: 'node exiting, called unbound', exiting: true, call: UNBOUND },
     { name: 'node exiting, a this of the shim\'s own', exiting: true, call: OWN_THIS },
+    { name: 'node exiting, a stale copy as this', exiting: true, call: 'listener.call({ ...node, _exiting: false }, 0);' },
+    { name: 'the flag hidden, called with node\'s process', call: `${HIDDEN} listener.call(node, 0);` },
     { name: 'the flag hidden, a this of the shim\'s own', call: `${HIDDEN} ${OWN_THIS}` },
     { name: 'emitted by hand, a spread copy in the global', copy: true, call: "node.emit('exit', 0);", served: true },
     {
